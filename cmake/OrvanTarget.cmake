@@ -1,0 +1,37 @@
+# Project-wide compiler settings, applied per target so that third-party code is left alone.
+set(ORVAN_WARNINGS
+    -Wall -Wextra -Werror -Wshadow -Wsuggest-override -Wformat=2
+    -Wzero-as-null-pointer-constant -Wnon-virtual-dtor)
+
+set(ORVAN_SANITIZER_FLAGS)
+if(ORVAN_SANITIZE)
+    set(ORVAN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Sanitizers are applied to every target (ours and the test executables) so that the runtime is
+    # loaded by the executable before any plug-in is opened.
+    add_compile_options(${ORVAN_SANITIZER_FLAGS})
+    add_link_options(${ORVAN_SANITIZER_FLAGS})
+endif()
+
+function(orvan_target_settings target)
+    target_compile_options(${target} PRIVATE ${ORVAN_WARNINGS})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        if(NOT ORVAN_SANITIZE)
+            target_link_options(${target} PRIVATE -Wl,--no-undefined)
+        endif()
+    endif()
+endfunction()
+
+# orvan_add_test(name SOURCES ... LIBS ... [TIMEOUT s]) — one gtest executable registered with ctest.
+function(orvan_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    orvan_target_settings(${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;ORVAN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace platform::data {
+
+class Query;
+
+// One column of a query's current record. Reads are typed; writes go to the query's in-memory
+// copy and need the query in edit state. The display format masks follow the desktop framework:
+// "##,###,##0.00", "##,########,##0.00######" (2 to 8 decimals), "Total:,0" (literal prefix) ...
+// rendered with the operator's locale separators (pt_BR by default).
+class Field {
+public:
+    enum class DataType { Unknown, Float, String, DateTime };
+
+    Field(Query& query, int index, QString name);
+
+    const QString& fieldName() const { return m_name; }
+    int index() const { return m_index; }
+    DataType dataType() const { return m_dataType; }
+    void setDataType(DataType type) { m_dataType = type; }
+
+    QVariant value() const;                 // of the current record; null QVariant for null
+    bool isNull() const;
+    double asFloat() const;                 // null reads as 0
+    int asInteger() const;                  // rounded; null reads as 0
+    QString asString() const;               // null reads as ""
+    QDateTime asDateTime() const;           // null reads as an invalid date-time
+
+    void setValue(const QVariant& value);   // needs edit state (platform::Exception otherwise)
+    void setAsFloat(double value) { setValue(value); }
+    void setAsString(const QString& value) { setValue(value); }
+    void clear() { setValue(QVariant()); }
+
+    void setDisplayFormat(const QString& mask) { m_displayFormat = mask; }
+    const QString& displayFormat() const { return m_displayFormat; }
+    QString displayText() const;                       // of the current record
+    QString displayTextOf(const QVariant& value) const; // the same rule for any value (grids paint with it)
+
+    // Formats a number with a display mask of the framework in the given locale name ("pt_BR").
+    static QString formatNumber(double value, const QString& mask, const QString& localeName = QString());
+
+private:
+    Query& m_query;
+    int m_index;
+    QString m_name;
+    DataType m_dataType = DataType::Unknown;
+    QString m_displayFormat;
+};
+
+} // namespace platform::data

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/data/Field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::data {
+
+class Database;
+class DataSource;
+
+// A query on a named database: SQL as a list of lines, named parameters, the whole result held in
+// memory. Records can be edited in memory (edit, set fields, post or cancel); nothing is written
+// back. Events are plain callbacks so that an exception a handler throws reaches whoever moved the
+// query (open, next, locate ...).
+//
+// After-scroll runs whenever the current record changes, and after an open only when there is a row.
+class Query : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit };
+
+    // A parameter by name (case-insensitive); the typed setters decide the bound type.
+    class Param {
+    public:
+        void setAsFloat(double value);
+        void setAsInteger(int value) { setAsFloat(value); }
+        void setAsString(const QString& value);
+        void setAsDateTime(const QDateTime& value);
+        void setAsDate(const QDate& value) { setAsDateTime(QDateTime(value, QTime(0, 0))); }
+        void clear();
+        QVariant value() const;
+
+    private:
+        friend class Query;
+        Param(Query& query, QString name) : m_query(query), m_name(std::move(name)) {}
+        Query& m_query;
+        QString m_name;
+    };
+
+    explicit Query(QObject* parent = nullptr);
+    ~Query() override;
+
+    void setDatabaseName(const QString& name) { m_databaseName = name; }
+    QString databaseName() const { return m_databaseName; }
+    Database& database() const;             // by name; platform::Exception when none is registered
+
+    QStringList& sql() { return m_sql; }    // editing the lines closes nothing; the next open uses them
+    void setSql(const QStringList& lines) { m_sql = lines; }
+    QString sqlText() const;                // the lines joined with "\n"
+
+    Param paramByName(const QString& name); // case-insensitive
+    Param param(const QString& name) { return paramByName(name); }
+
+    void open();                            // runs the statement; after-open, then after-scroll if rows
+    void close();
+    void execSQL();                         // a statement without a result (or a begin ... end; block)
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    Field& field(int index) const;
+    Field& fieldByName(const QString& name) const; // case-insensitive; platform::Exception if absent
+    Field* findField(const QString& name) const;   // nullptr if absent
+    QStringList fieldNames() const;
+
+    // Navigation over the records in memory.
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    int recNo() const { return m_current + 1; }    // 1-based; 0 when empty
+    int currentIndex() const { return m_current; } // 0-based; -1 when empty
+    void setCurrentIndex(int index);               // runs after-scroll when it changes the record
+    bool locate(const QString& fieldName, const QVariant& value); // exact match; moves when found
+
+    // Values of any record without moving the cursor (grids paint with them).
+    QVariant valueAt(int record, int fieldIndex) const;
+
+    // In-memory editing of the current record.
+    void edit();
+    void post();
+    void cancel();
+    bool isModified(int record) const;
+    QVariant originalValueAt(int record, int fieldIndex) const;
+
+    // Events.
+    void setAfterOpen(std::function<void(Query&)> handler) { m_afterOpen = std::move(handler); }
+    void setAfterScroll(std::function<void(Query&)> handler) { m_afterScroll = std::move(handler); }
+
+    // Emitted for bound controls (they never throw).
+signals:
+    void activeChanged();       // opened or closed: fields and records are new
+    void recordChanged();       // the current record moved
+    void dataChanged(int record, int fieldIndex); // a value changed in memory (-1 field: whole record)
+    void stateChanged();
+
+private:
+    friend class Field;
+    friend class Param;
+    // Cached edits keep, per changed record, the current values beside the originals (Qt's
+    // QSqlTableModel keeps the same shape), so "cancel" and "what changed" are derived.
+    struct Record {
+        std::vector<QVariant> values;
+        std::optional<std::vector<QVariant>> original;
+    };
+    void setFieldValue(int fieldIndex, const QVariant& value);
+    void moveTo(int index);
+    void fireAfterScroll();
+
+    QString m_databaseName;
+    QStringList m_sql;
+    std::map<QString, QVariant> m_params; // upper-case names
+    State m_state = State::Inactive;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<Record> m_rows;
+    std::optional<std::vector<QVariant>> m_editBuffer;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    std::function<void(Query&)> m_afterOpen;
+    std::function<void(Query&)> m_afterScroll;
+};
+
+} // namespace platform::data

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, creates the demo database if absent and opens the screen.
+#   scripts/run.sh                   open the price-release screen in orvan-host
+#   scripts/run.sh --screenshot DIR  render the screens to PNG files instead (no display needed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=${ORVAN_BUILD:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVAN_BUILD_TESTS=OFF -DORVAN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+bin="$build/bin"
+export ORVAN_CONFIG=${ORVAN_CONFIG:-$PWD/var/orvan.ini}
+"$bin/orvan-demo" --config "$ORVAN_CONFIG" --create-if-absent
+if [[ -x "$bin/orvan-host" ]]; then
+    if [[ "${1:-}" != "--screenshot" && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+        echo "no display: use --screenshot DIR, or run under a desktop session" >&2
+        exit 2
+    fi
+    exec "$bin/orvan-host" --config "$ORVAN_CONFIG" "$@"
+else
+    "$bin/orvan-sql" --config "$ORVAN_CONFIG" --summary
+fi
