@@ -9,7 +9,8 @@ namespace platform {
 // Database errors arrive as engine::Error; both are std::exception, which is what the handlers catch.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    explicit Exception(const std::string& message)
+        : std::runtime_error(message) {}
 };
 
 // The silent abort: stops the current handler quietly; the application's guard drops it without

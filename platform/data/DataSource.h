@@ -21,7 +21,7 @@ public:
     bool autoEdit() const { return m_autoEdit; }
 
 signals:
-    void dataSetChanged();  // another query, or the query opened or closed
+    void dataSetChanged(); // another query, or the query opened or closed
     void recordChanged();
     void dataChanged(int record, int fieldIndex);
     void stateChanged();

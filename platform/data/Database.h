@@ -23,7 +23,7 @@ public:
     explicit Database(QObject* parent = nullptr);
     ~Database() override;
 
-    void setDatabaseName(const QString& name);         // registers the name in the default session
+    void setDatabaseName(const QString& name); // registers the name in the default session
     QString databaseName() const { return m_databaseName; }
     void setDriverName(const QString& name) { m_driverName = name; }
     QString driverName() const { return m_driverName; }
@@ -34,15 +34,16 @@ public:
     // "Cannot perform this operation on an open database".
     QStringList params() const { return m_params; }
     void setParams(const QStringList& lines);
-    QString paramValue(const QString& name) const;      // case-insensitive name, first match; "" if absent
+    QString paramValue(const QString& name) const; // case-insensitive name, first match; "" if absent
 
-    // Adopts a handle (connected, no after-connect) or, with nullptr, detaches an adopted one.
+    // Adopts a handle (connected, no after-connect; a refused handle changes nothing) or, with
+    // nullptr, closes: an adopted handle is only detached, the host keeps its connection.
     void setHandle(engine::Handle handle);
     engine::Handle handle() const;
 
     bool connected() const;
-    void open();                                        // connect by itself unless connected
-    void close();                                       // closes datasets; detaches an adopted handle
+    void open();  // connect by itself unless connected
+    void close(); // closes datasets; detaches an adopted handle
     void closeDataSets();
     bool isAdopted() const { return m_adopted; }
 
@@ -55,7 +56,7 @@ public:
     // again and propagates to whoever opened it.
     void setAfterConnect(std::function<void(Database&)> handler) { m_afterConnect = std::move(handler); }
 
-    engine::Connection& connection();                  // opens by itself when not connected
+    engine::Connection& connection(); // opens by itself when not connected
 
     static Database* findByName(const QString& databaseName); // the default session's registry
 

@@ -23,27 +23,31 @@ public:
     DataType dataType() const { return m_dataType; }
     void setDataType(DataType type) { m_dataType = type; }
 
-    QVariant value() const;                 // of the current record; null QVariant for null
+    QVariant value() const; // of the current record; null QVariant for null
     bool isNull() const;
-    double asFloat() const;                 // null reads as 0
-    int asInteger() const;                  // rounded; null reads as 0
-    QString asString() const;               // null reads as ""
-    QDateTime asDateTime() const;           // null reads as an invalid date-time
+    double asFloat() const;       // null reads as 0
+    int asInteger() const;        // rounded; null reads as 0
+    QString asString() const;     // null reads as ""
+    QDateTime asDateTime() const; // null reads as an invalid date-time
 
-    void setValue(const QVariant& value);   // needs edit state (platform::Exception otherwise)
+    void setValue(const QVariant& value); // needs edit state (platform::Exception otherwise)
     void setAsFloat(double value) { setValue(value); }
     void setAsString(const QString& value) { setValue(value); }
     void clear() { setValue(QVariant()); }
 
-    void setDisplayFormat(const QString& mask) { m_displayFormat = mask; }
+    void setDisplayFormat(const QString& mask); // kept by the query for later opens as well
     const QString& displayFormat() const { return m_displayFormat; }
-    QString displayText() const;                       // of the current record
+    QString displayText() const;                        // of the current record
     QString displayTextOf(const QVariant& value) const; // the same rule for any value (grids paint with it)
 
     // Formats a number with a display mask of the framework in the given locale name ("pt_BR").
     static QString formatNumber(double value, const QString& mask, const QString& localeName = QString());
+    // The locale used when none is named: pt_BR unless changed (the operator's locale).
+    static void setDefaultLocaleName(const QString& localeName);
+    static QString defaultLocaleName();
 
 private:
+    friend class Query;
     Query& m_query;
     int m_index;
     QString m_name;

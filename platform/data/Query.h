@@ -3,6 +3,7 @@
 #include "platform/data/Field.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
@@ -41,7 +42,9 @@ public:
 
     private:
         friend class Query;
-        Param(Query& query, QString name) : m_query(query), m_name(std::move(name)) {}
+        Param(Query& query, QString name)
+            : m_query(query)
+            , m_name(std::move(name)) {}
         Query& m_query;
         QString m_name;
     };
@@ -51,18 +54,19 @@ public:
 
     void setDatabaseName(const QString& name) { m_databaseName = name; }
     QString databaseName() const { return m_databaseName; }
-    Database& database() const;             // by name; platform::Exception when none is registered
+    Database& database() const; // by name; platform::Exception when none is registered
 
-    QStringList& sql() { return m_sql; }    // editing the lines closes nothing; the next open uses them
+    QStringList& sql() { return m_sql; } // editing the lines closes nothing; the next open uses them
     void setSql(const QStringList& lines) { m_sql = lines; }
-    QString sqlText() const;                // the lines joined with "\n"
+    QString sqlText() const; // the lines joined with "\n"
 
     Param paramByName(const QString& name); // case-insensitive
     Param param(const QString& name) { return paramByName(name); }
 
-    void open();                            // runs the statement; after-open, then after-scroll if rows
+    void open(); // runs the statement; after-open, then after-scroll if rows
     void close();
-    void execSQL();                         // a statement without a result (or a begin ... end; block)
+    void execSQL(); // a statement without a result (or a begin ... end; block)
+    long long rowsAffected() const { return m_rowsAffected; } // of the last execSQL
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
@@ -71,6 +75,9 @@ public:
     Field& fieldByName(const QString& name) const; // case-insensitive; platform::Exception if absent
     Field* findField(const QString& name) const;   // nullptr if absent
     QStringList fieldNames() const;
+    // A display format kept by field name across re-opens, like a persistent field's (may be set
+    // before the first open); Field::setDisplayFormat lands here too.
+    void setDisplayFormat(const QString& fieldName, const QString& mask);
 
     // Navigation over the records in memory.
     void first();
@@ -101,8 +108,8 @@ public:
 
     // Emitted for bound controls (they never throw).
 signals:
-    void activeChanged();       // opened or closed: fields and records are new
-    void recordChanged();       // the current record moved
+    void activeChanged();                         // opened or closed: fields and records are new
+    void recordChanged();                         // the current record moved
     void dataChanged(int record, int fieldIndex); // a value changed in memory (-1 field: whole record)
     void stateChanged();
 
@@ -116,8 +123,13 @@ private:
         std::optional<std::vector<QVariant>> original;
     };
     void setFieldValue(int fieldIndex, const QVariant& value);
+    QVariant currentValue(int fieldIndex) const;
+    void requireActive(const char* operation) const;
+    void checkBrowseMode();
     void moveTo(int index);
     void fireAfterScroll();
+    void bindAndFetch();
+    void detachFromDatabase();
 
     QString m_databaseName;
     QStringList m_sql;
@@ -131,6 +143,9 @@ private:
     bool m_bof = true;
     std::function<void(Query&)> m_afterOpen;
     std::function<void(Query&)> m_afterScroll;
+    std::map<QString, QString> m_displayFormats; // upper-case field names
+    QPointer<Database> m_attachedTo;
+    long long m_rowsAffected = 0;
 };
 
 } // namespace platform::data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -19,11 +20,15 @@ class Application : public QObject {
 public:
     using ExceptionHandler = std::function<void(QObject* sender, const std::exception& error)>;
 
-    static Application& instance();     // created on first use; QApplication ensured
-    static void ensureQApplication();   // offscreen when there is no display and no platform set
+    static Application& instance(); // created on first use; QApplication ensured
+    ~Application() override;
+    static void ensureQApplication(); // offscreen when there is no display and no platform set
 
-    QObject* owner() { return this; }    // parent of forms "owned by the application object"
-    QWidget* hiddenWindow();             // created on first call, never shown
+    QObject* owner() { return this; } // parent of forms "owned by the application object"
+    // Widgets cannot have a QObject parent: a form owned by the application object is registered
+    // here instead and destroyed with it (at the latest when the QApplication goes).
+    void own(QWidget* form);
+    QWidget* hiddenWindow(); // created on first call, never shown
     bool hasHiddenWindow() const { return !m_hiddenWindow.isNull(); }
 
     void setExceptionHandler(ExceptionHandler handler) { m_handler = std::move(handler); }
@@ -34,9 +39,7 @@ public:
     void handleCurrentException(QObject* sender);
 
     // Runs an event handler; nothing escapes it.
-    template <typename F>
-    void guard(QObject* sender, F&& handler) noexcept
-    {
+    template <typename F> void guard(QObject* sender, F&& handler) noexcept {
         try {
             handler();
         } catch (...) {
@@ -44,13 +47,16 @@ public:
         }
     }
 
-    static void processMessages();       // lets pending events run once
+    static void processMessages();             // lets pending events run once
     static void releaseLater(QObject* object); // destroyed once pending events have been handled
 
 private:
     Application();
+    static void destroyInstance();
+    void showPlainError(const QString& text);
     ExceptionHandler m_handler;
     QPointer<QWidget> m_hiddenWindow;
+    QList<QPointer<QWidget>> m_ownedWidgets;
 };
 
 } // namespace platform::ui

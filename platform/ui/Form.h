@@ -3,6 +3,7 @@
 #include "platform/ui/ModalResult.h"
 
 #include <QDialog>
+#include <QPointer>
 
 namespace platform::ui {
 
@@ -21,10 +22,11 @@ public:
 
     ModalResult showModal();
     void showNonModal();
-    void closeForm();                         // the framework's Close
-    void setModalResult(ModalResult result);  // ends a modal run with this result
+    void closeForm();                        // the framework's Close
+    void setModalResult(ModalResult result); // ends a modal run with this result
     ModalResult modalResult() const { return m_modalResult; }
-    void release();                           // destroyed after pending events
+    void release();     // destroyed after pending events
+    void destroyForm(); // formDestroy, then delete: the framework's Free
 
     void setKeyPreview(bool on) { m_keyPreview = on; }
     bool keyPreview() const { return m_keyPreview; }
@@ -41,11 +43,16 @@ protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void runFormDestroy();
     ModalResult m_modalResult = ModalResult::None;
     bool m_keyPreview = false;
     bool m_destroyRan = false;
+    // A key event that a child ignores travels up to its parents; it is previewed only once.
+    const QEvent* m_lastPreviewed = nullptr;
+    QPointer<QWidget> m_lastPreviewedReceiver;
 };
 
 } // namespace platform::ui

@@ -14,10 +14,11 @@ enum class MessageButtons { Ok, YesNo };
 // buttons are consistent and tests can answer them. Returns Yes, No or Ok.
 ModalResult messageDlg(const QString& text, MessageType type, MessageButtons buttons);
 
-inline bool confirm(const QString& text)
-{
+inline bool confirm(const QString& text) {
     return messageDlg(text, MessageType::Confirmation, MessageButtons::YesNo) == ModalResult::Yes;
 }
-inline void warn(const QString& text) { messageDlg(text, MessageType::Warning, MessageButtons::Ok); }
+inline void warn(const QString& text) {
+    messageDlg(text, MessageType::Warning, MessageButtons::Ok);
+}
 
 } // namespace platform::ui

@@ -1,0 +1,384 @@
+#include "platform/data/Query.h"
+
+#include "platform/core/Exception.h"
+#include "platform/data/Database.h"
+#include "platform/data/ValueConversion.h"
+
+namespace platform::data {
+
+namespace {
+
+QString upper(const QString& name) {
+    return name.trimmed().toUpper();
+}
+
+Field::DataType dataTypeOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return Field::DataType::Float;
+    case QMetaType::QString:
+        return Field::DataType::String;
+    case QMetaType::QDateTime:
+        return Field::DataType::DateTime;
+    default:
+        return Field::DataType::Unknown;
+    }
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const bool aNumber = dataTypeOf(a) == Field::DataType::Float;
+    const bool bNumber = dataTypeOf(b) == Field::DataType::Float;
+    if (aNumber || bNumber)
+        return aNumber && bNumber && a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+} // namespace
+
+// ---- parameters
+
+void Query::Param::setAsFloat(double value) {
+    m_query.m_params[upper(m_name)] = value;
+}
+
+void Query::Param::setAsString(const QString& value) {
+    m_query.m_params[upper(m_name)] = value;
+}
+
+void Query::Param::setAsDateTime(const QDateTime& value) {
+    m_query.m_params[upper(m_name)] = value;
+}
+
+void Query::Param::clear() {
+    m_query.m_params[upper(m_name)] = QVariant();
+}
+
+QVariant Query::Param::value() const {
+    const auto found = m_query.m_params.find(upper(m_name));
+    return found == m_query.m_params.end() ? QVariant() : found->second;
+}
+
+// ---- life
+
+Query::Query(QObject* parent)
+    : QObject(parent) {}
+
+Query::~Query() {
+    detachFromDatabase();
+}
+
+Database& Query::database() const {
+    Database* found = Database::findByName(m_databaseName);
+    if (found == nullptr)
+        throw platform::Exception(
+            QStringLiteral("%1: Database '%2' not found").arg(objectName(), m_databaseName).toStdString());
+    return *found;
+}
+
+QString Query::sqlText() const {
+    return m_sql.join(u'\n');
+}
+
+Query::Param Query::paramByName(const QString& name) {
+    return Param(*this, name);
+}
+
+void Query::requireActive(const char* operation) const {
+    if (!isActive())
+        throw platform::Exception(QStringLiteral("%1: Cannot perform this operation on a closed dataset (%2)")
+                                      .arg(objectName(), QLatin1String(operation))
+                                      .toStdString());
+}
+
+void Query::open() {
+    if (isActive())
+        return;
+    bindAndFetch();
+    m_state = State::Browse;
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    emit activeChanged();
+    emit stateChanged();
+    emit recordChanged();
+    if (m_afterOpen)
+        m_afterOpen(*this);
+    if (!m_rows.empty())
+        fireAfterScroll();
+}
+
+void Query::bindAndFetch() {
+    Database& db = database();
+    engine::Connection& connection = db.connection();
+    const std::string sql = sqlText().toStdString();
+    engine::Cursor cursor = connection.query(sql, engineParams(connection, sql, m_params));
+
+    const int columns = cursor.columnCount();
+    std::vector<std::unique_ptr<Field>> fields;
+    fields.reserve(columns);
+    for (int column = 0; column < columns; ++column) {
+        auto field =
+            std::make_unique<Field>(*this, column, QString::fromStdString(cursor.columnName(column)));
+        const auto format = m_displayFormats.find(upper(field->fieldName()));
+        if (format != m_displayFormats.end())
+            field->m_displayFormat = format->second;
+        fields.push_back(std::move(field));
+    }
+    std::vector<Record> rows;
+    while (cursor.next()) {
+        Record record;
+        record.values.reserve(columns);
+        for (int column = 0; column < columns; ++column)
+            record.values.push_back(toVariant(cursor.value(column)));
+        rows.push_back(std::move(record));
+    }
+    // A column is typed by its first value that is not null; a column of nulls stays unknown.
+    for (auto& field : fields) {
+        for (const Record& record : rows) {
+            const QVariant& value = record.values[field->index()];
+            if (!value.isNull()) {
+                field->m_dataType = dataTypeOf(value);
+                break;
+            }
+        }
+    }
+    m_fields = std::move(fields);
+    m_rows = std::move(rows);
+    m_editBuffer.reset();
+    db.attach(this);
+    m_attachedTo = &db;
+}
+
+void Query::close() {
+    if (!isActive())
+        return;
+    m_editBuffer.reset();
+    m_state = State::Inactive;
+    m_rows.clear();
+    m_fields.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    detachFromDatabase();
+    emit activeChanged();
+    emit stateChanged();
+    emit recordChanged();
+}
+
+void Query::detachFromDatabase() {
+    if (m_attachedTo)
+        m_attachedTo->detach(this);
+    m_attachedTo = nullptr;
+}
+
+void Query::execSQL() {
+    engine::Connection& connection = database().connection();
+    const std::string sql = sqlText().toStdString();
+    m_rowsAffected = connection.execute(sql, engineParams(connection, sql, m_params));
+}
+
+// ---- fields
+
+Field& Query::field(int index) const {
+    if (index < 0 || index >= fieldCount())
+        throw platform::Exception(
+            QStringLiteral("%1: Field index %2 out of range").arg(objectName()).arg(index).toStdString());
+    return *m_fields[index];
+}
+
+Field* Query::findField(const QString& name) const {
+    for (const auto& field : m_fields)
+        if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+Field& Query::fieldByName(const QString& name) const {
+    if (Field* found = findField(name))
+        return *found;
+    throw platform::Exception(
+        QStringLiteral("%1: Field '%2' not found").arg(objectName(), name).toStdString());
+}
+
+QStringList Query::fieldNames() const {
+    QStringList names;
+    for (const auto& field : m_fields)
+        names << field->fieldName();
+    return names;
+}
+
+void Query::setDisplayFormat(const QString& fieldName, const QString& mask) {
+    m_displayFormats[upper(fieldName)] = mask;
+    if (Field* field = findField(fieldName))
+        field->m_displayFormat = mask;
+}
+
+QVariant Query::currentValue(int fieldIndex) const {
+    if (m_current < 0 || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return QVariant();
+    if (m_editBuffer)
+        return (*m_editBuffer)[fieldIndex];
+    return m_rows[m_current].values[fieldIndex];
+}
+
+QVariant Query::valueAt(int record, int fieldIndex) const {
+    if (record < 0 || record >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return QVariant();
+    if (record == m_current && m_editBuffer)
+        return (*m_editBuffer)[fieldIndex];
+    return m_rows[record].values[fieldIndex];
+}
+
+// ---- navigation
+
+void Query::checkBrowseMode() {
+    // Moving away from a record being edited keeps the edit, as the desktop framework does.
+    if (m_state == State::Edit)
+        post();
+}
+
+void Query::moveTo(int index) {
+    if (index == m_current)
+        return;
+    m_current = index;
+    emit recordChanged();
+    fireAfterScroll();
+}
+
+void Query::fireAfterScroll() {
+    if (m_afterScroll)
+        m_afterScroll(*this);
+}
+
+void Query::first() {
+    requireActive("First");
+    checkBrowseMode();
+    m_bof = true;
+    m_eof = m_rows.empty();
+    if (!m_rows.empty())
+        moveTo(0);
+}
+
+void Query::last() {
+    requireActive("Last");
+    checkBrowseMode();
+    m_eof = true;
+    m_bof = m_rows.empty();
+    if (!m_rows.empty())
+        moveTo(recordCount() - 1);
+}
+
+void Query::next() {
+    requireActive("Next");
+    checkBrowseMode();
+    if (m_current + 1 >= recordCount()) {
+        m_eof = true;
+        return;
+    }
+    m_bof = m_eof = false;
+    moveTo(m_current + 1);
+}
+
+void Query::prior() {
+    requireActive("Prior");
+    checkBrowseMode();
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    m_bof = m_eof = false;
+    moveTo(m_current - 1);
+}
+
+void Query::setCurrentIndex(int index) {
+    requireActive("RecNo");
+    if (index < 0 || index >= recordCount())
+        throw platform::Exception(
+            QStringLiteral("%1: Record %2 out of range").arg(objectName()).arg(index + 1).toStdString());
+    checkBrowseMode();
+    m_bof = m_eof = false;
+    moveTo(index);
+}
+
+bool Query::locate(const QString& fieldName, const QVariant& value) {
+    requireActive("Locate");
+    checkBrowseMode();
+    const int column = fieldByName(fieldName).index();
+    for (int record = 0; record < recordCount(); ++record) {
+        if (sameValue(m_rows[record].values[column], value)) {
+            m_bof = m_eof = false;
+            moveTo(record);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- in-memory editing
+
+void Query::edit() {
+    requireActive("Edit");
+    if (m_state == State::Edit)
+        return;
+    if (m_current < 0)
+        throw platform::Exception(QStringLiteral("%1: Cannot perform this operation on an empty dataset")
+                                      .arg(objectName())
+                                      .toStdString());
+    m_editBuffer = m_rows[m_current].values;
+    m_state = State::Edit;
+    emit stateChanged();
+}
+
+void Query::setFieldValue(int fieldIndex, const QVariant& value) {
+    if (m_state != State::Edit)
+        throw platform::Exception(
+            QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()).toStdString());
+    (*m_editBuffer)[fieldIndex] = value;
+    emit dataChanged(m_current, fieldIndex);
+}
+
+void Query::post() {
+    if (m_state != State::Edit)
+        return;
+    Record& record = m_rows[m_current];
+    if (!record.original)
+        record.original = record.values;
+    record.values = std::move(*m_editBuffer);
+    m_editBuffer.reset();
+    m_state = State::Browse;
+    emit stateChanged();
+    emit dataChanged(m_current, -1);
+}
+
+void Query::cancel() {
+    if (m_state != State::Edit)
+        return;
+    m_editBuffer.reset();
+    m_state = State::Browse;
+    emit stateChanged();
+    emit dataChanged(m_current, -1);
+}
+
+bool Query::isModified(int record) const {
+    if (record < 0 || record >= recordCount())
+        return false;
+    const Record& row = m_rows[record];
+    if (!row.original)
+        return false;
+    for (std::size_t column = 0; column < row.values.size(); ++column)
+        if (!sameValue(row.values[column], (*row.original)[column]))
+            return true;
+    return false;
+}
+
+QVariant Query::originalValueAt(int record, int fieldIndex) const {
+    if (record < 0 || record >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return QVariant();
+    const Record& row = m_rows[record];
+    return row.original ? (*row.original)[fieldIndex] : row.values[fieldIndex];
+}
+
+} // namespace platform::data

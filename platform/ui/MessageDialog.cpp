@@ -1,0 +1,66 @@
+#include "platform/ui/MessageDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform::ui {
+
+namespace {
+
+QString titleOf(MessageType type) {
+    switch (type) {
+    case MessageType::Warning:
+        return QStringLiteral("Aviso");
+    case MessageType::Error:
+        return QStringLiteral("Erro");
+    case MessageType::Information:
+        return QStringLiteral("Informação");
+    case MessageType::Confirmation:
+        return QStringLiteral("Confirmação");
+    }
+    return QString();
+}
+
+QMessageBox::Icon iconOf(MessageType type) {
+    switch (type) {
+    case MessageType::Warning:
+        return QMessageBox::Warning;
+    case MessageType::Error:
+        return QMessageBox::Critical;
+    case MessageType::Information:
+        return QMessageBox::Information;
+    case MessageType::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+ModalResult messageDlg(const QString& text, MessageType type, MessageButtons buttons) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr)
+        parent = QApplication::activeWindow();
+    QMessageBox box(iconOf(type), titleOf(type), text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("MessageDialog"));
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes:
+        return ModalResult::Yes;
+    case QMessageBox::No:
+        return ModalResult::No;
+    default:
+        return buttons == MessageButtons::YesNo ? ModalResult::No : ModalResult::Ok;
+    }
+}
+
+} // namespace platform::ui
