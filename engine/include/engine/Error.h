@@ -31,6 +31,14 @@ public:
     static constexpr int NotAllVariablesBound = 1008;    // ORA-01008
     static constexpr int ForeignHandle = 20999;          // handle not owned by this engine session
     static constexpr int Generic = 20000;                // ORA-20000 user-defined error of stored code
+    static constexpr int TableNotFound = 942;            // ORA-00942: table or view does not exist
+    static constexpr int CheckConstraint = 2290;         // ORA-02290
+    static constexpr int SequenceNotFound = 2289;        // ORA-02289: sequence does not exist
+    static constexpr int SequenceNotYetDefined = 8002;   // ORA-08002: CURRVAL before NEXTVAL in this session
+    static constexpr int InvalidCharacter = 911;         // ORA-00911: two statements in one text
+    static constexpr int UnresolvedAlias = 12154;        // ORA-12154: the alias names no database
+    static constexpr int Internal = 600;                 // ORA-00600: a failure with no Oracle equivalent
+    static constexpr int Configuration = 20998;          // the settings file cannot be used
 
 private:
     int m_code;

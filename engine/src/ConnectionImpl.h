@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/Connection.h"
+#include "engine/OracleDialect.h"
+
+#include "ResultStream.h"
+#include "SqlFunctions.h"
+#include "StatementCache.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// One database session on the stand-in server: the SQLite database opened with the server's
+// settings, the login, the handle other libraries adopt, the statement cache, and the running of
+// adapted Oracle text.
+class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
+public:
+    static std::shared_ptr<ConnectionImpl> open(const std::string& alias, const std::string& user,
+                                                const std::string& password);
+    ConnectionImpl(const ConnectionImpl&) = delete;
+    ConnectionImpl& operator=(const ConnectionImpl&) = delete;
+    ~ConnectionImpl();
+
+    bool isOpen() const { return m_db != nullptr; }
+    void requireOpen() const;
+    Handle handle() const { return m_handle; }
+    const std::string& userName() const { return m_functions.user; }
+    const std::string& alias() const { return m_alias; }
+    void close();
+
+    bool inTransaction() const;
+    void startTransaction();
+    void commit();
+    void rollback();
+
+    std::unique_ptr<ResultStream> query(const std::string& sql, const Params& params);
+    long long execute(const std::string& sql, const Params& params);
+
+    void giveBack(std::unique_ptr<PreparedStatement> statement);
+    Error errorOf(int rc, Translation::Action action, const std::string& targetTable) const;
+
+private:
+    ConnectionImpl() = default;
+    void configure(const std::string& path);
+    void checkLogin(const std::string& user, const std::string& password);
+    void setRole(const std::string& sql);
+    void runSql(const char* sql);
+    std::unique_ptr<PreparedStatement> prepare(const Translation& translation, std::size_t index);
+    void bind(PreparedStatement& statement, const Params& params) const;
+    long long runBlock(const Translation& translation, const Params& params);
+    long long runToEnd(const Translation& translation, std::size_t index, const Params& params);
+
+    sqlite3* m_db = nullptr;
+    Handle m_handle = nullptr;
+    std::string m_alias;
+    SessionFunctionState m_functions;
+    std::unique_ptr<StatementCache> m_cache;
+};
+
+} // namespace engine

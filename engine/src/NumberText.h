@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// A number as Oracle's TO_CHAR writes it without a format: no trailing zeros, no leading zero
+// before the decimal point (0.5 is ".5"), integers without a decimal point.
+std::string oracleNumberText(double number);
+
+// A number as the C++ side shows it: no trailing zeros, "0.5" keeps its leading zero.
+std::string plainNumberText(double number);
+
+// Rounds half away from zero on the decimal value the double stands for (2.675 gives 2.68), as
+// Oracle's decimal NUMBER does.
+double roundDecimal(double number, int places);
+double truncateDecimal(double number, int places);
+
+} // namespace engine

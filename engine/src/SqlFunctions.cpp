@@ -1,0 +1,525 @@
+#include "SqlFunctions.h"
+
+#include "engine/Error.h"
+
+#include "NumberText.h"
+#include "ServerModules.h"
+#include "UnicodeCase.h"
+#include "ValueConversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+namespace {
+// Errors leave a function as an encoded Oracle message that the engine turns back into an Error.
+template <typename Body> void guarded(sqlite3_context* context, Body body) {
+    try {
+        body();
+    } catch (const Error& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, Error(Error::Internal, error.what()).what(), -1);
+    }
+}
+
+bool isNull(sqlite3_value* value) {
+    return sqlite3_value_type(value) == SQLITE_NULL;
+}
+
+bool isNumeric(sqlite3_value* value) {
+    const int type = sqlite3_value_type(value);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+// A value as Oracle converts it to text: numbers the TO_CHAR way.
+std::string textOf(sqlite3_value* value) {
+    if (isNumeric(value))
+        return oracleNumberText(sqlite3_value_double(value));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
+}
+
+double numberOf(sqlite3_value* value) {
+    if (isNumeric(value))
+        return sqlite3_value_double(value);
+    const std::string text = textOf(value);
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0')
+        throw Error(1722, "invalid number");
+    return number;
+}
+
+void resultText(sqlite3_context* context, const std::string& text) {
+    if (text.empty())
+        sqlite3_result_null(context); // Oracle keeps no empty strings
+    else
+        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void resultNumber(sqlite3_context* context, double number) {
+    if (std::trunc(number) == number && std::fabs(number) < 9.0e15)
+        sqlite3_result_int64(context, static_cast<sqlite3_int64>(number));
+    else
+        sqlite3_result_double(context, number);
+}
+
+std::optional<DateTime> dateOf(sqlite3_value* value) {
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
+    DateTime parsed;
+    if (DateTime::parseIso(textOf(value), parsed))
+        return parsed;
+    return std::nullopt;
+}
+
+void resultDate(sqlite3_context* context, const DateTime& value) {
+    resultText(context, value.toIso());
+}
+
+// Byte offsets of the UTF-8 characters of a text, plus its end.
+std::vector<std::size_t> characterOffsets(const std::string& text) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            offsets.push_back(i);
+    }
+    offsets.push_back(text.size());
+    return offsets;
+}
+
+void sysdateFunction(sqlite3_context* context, int, sqlite3_value**) {
+    guarded(context, [&] { resultDate(context, serverNow()); });
+}
+
+void userFunction(sqlite3_context* context, int, sqlite3_value**) {
+    const auto* state = static_cast<SessionFunctionState*>(sqlite3_user_data(context));
+    resultText(context, state->user);
+}
+
+// SUBSTR(text, start [, length]): start 0 counts as 1, a negative start counts from the end, and a
+// result outside the text is NULL.
+void substrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const std::string text = textOf(argv[0]);
+        const auto offsets = characterOffsets(text);
+        const long long length = static_cast<long long>(offsets.size()) - 1;
+        long long start = static_cast<long long>(std::trunc(numberOf(argv[1])));
+        if (start == 0)
+            start = 1;
+        if (start < 0)
+            start = length + start + 1;
+        if (start < 1 || start > length) {
+            sqlite3_result_null(context);
+            return;
+        }
+        long long count = length - start + 1;
+        if (argc > 2) {
+            const double wanted = std::trunc(numberOf(argv[2]));
+            if (wanted < 1) {
+                sqlite3_result_null(context);
+                return;
+            }
+            count = std::min<long long>(count, static_cast<long long>(wanted));
+        }
+        const std::size_t from = offsets[static_cast<std::size_t>(start - 1)];
+        const std::size_t to = offsets[static_cast<std::size_t>(start - 1 + count)];
+        resultText(context, text.substr(from, to - from));
+    });
+}
+
+// The || operator and CONCAT: a NULL operand adds nothing; only all-NULL operands give NULL.
+void concatFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        std::string joined;
+        for (int i = 0; i < argc; ++i) {
+            if (!isNull(argv[i]))
+                joined += textOf(argv[i]);
+        }
+        resultText(context, joined);
+    });
+}
+
+DateTime truncatedDate(DateTime date, const std::string& format) {
+    const std::string unit = upperUtf8(format);
+    if (unit.empty() || unit == "DD" || unit == "DDD" || unit == "J")
+        return date.dateOnly();
+    if (unit == "MM" || unit == "MON" || unit == "MONTH" || unit == "RM")
+        return {date.year, date.month, 1, 0, 0, 0};
+    if (unit == "YYYY" || unit == "YEAR" || unit == "YY" || unit == "Y" || unit == "SYYYY" || unit == "RR")
+        return {date.year, 1, 1, 0, 0, 0};
+    if (unit == "HH" || unit == "HH24" || unit == "HH12")
+        return {date.year, date.month, date.day, date.hour, 0, 0};
+    if (unit == "MI")
+        return {date.year, date.month, date.day, date.hour, date.minute, 0};
+    throw Error(1898, "too many precision specifiers");
+}
+
+void truncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+            sqlite3_result_null(context);
+            return;
+        }
+        if (const auto date = dateOf(argv[0])) {
+            resultDate(context, truncatedDate(*date, argc > 1 ? textOf(argv[1]) : std::string()));
+            return;
+        }
+        const int places = argc > 1 ? static_cast<int>(numberOf(argv[1])) : 0;
+        resultNumber(context, truncateDecimal(numberOf(argv[0]), places));
+    });
+}
+
+void roundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+            sqlite3_result_null(context);
+            return;
+        }
+        if (const auto date = dateOf(argv[0])) {
+            const double days = std::floor(date->toDays() + 0.5);
+            resultDate(context, DateTime::fromDays(days));
+            return;
+        }
+        const int places = argc > 1 ? static_cast<int>(numberOf(argv[1])) : 0;
+        resultNumber(context, roundDecimal(numberOf(argv[0]), places));
+    });
+}
+
+void upperFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (isNull(argv[0]))
+        sqlite3_result_null(context);
+    else
+        resultText(context, upperUtf8(textOf(argv[0])));
+}
+
+void lowerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (isNull(argv[0]))
+        sqlite3_result_null(context);
+    else
+        resultText(context, lowerUtf8(textOf(argv[0])));
+}
+
+enum class TrimSide { Left = 1, Right = 2, Both = 3 };
+
+template <TrimSide side> void trimFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::string text = textOf(argv[0]);
+    const std::string set = argc > 1 ? textOf(argv[1]) : std::string(" ");
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    if (static_cast<int>(side) & static_cast<int>(TrimSide::Left)) {
+        while (first < last && set.find(text[first]) != std::string::npos)
+            ++first;
+    }
+    if (static_cast<int>(side) & static_cast<int>(TrimSide::Right)) {
+        while (last > first && set.find(text[last - 1]) != std::string::npos)
+            --last;
+    }
+    resultText(context, text.substr(first, last - first));
+}
+
+void replaceFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    std::string text = textOf(argv[0]);
+    const std::string search = isNull(argv[1]) ? std::string() : textOf(argv[1]);
+    const std::string replacement = argc > 2 && !isNull(argv[2]) ? textOf(argv[2]) : std::string();
+    if (!search.empty()) {
+        for (std::size_t at = text.find(search); at != std::string::npos;
+             at = text.find(search, at + replacement.size()))
+            text.replace(at, search.size(), replacement);
+    }
+    resultText(context, text);
+}
+
+void nvl2Function(sqlite3_context* context, int, sqlite3_value** argv) {
+    sqlite3_result_value(context, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+void toNumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]))
+            sqlite3_result_null(context);
+        else
+            resultNumber(context, numberOf(argv[0]));
+    });
+}
+
+// Date formats made of DD, MM, YYYY, YY, HH24, HH, MI, SS and separators.
+std::string formatDate(const DateTime& date, const std::string& format) {
+    std::string out;
+    const std::string upper = upperUtf8(format);
+    char buffer[8];
+    for (std::size_t i = 0; i < upper.size();) {
+        auto takes = [&](const char* token) {
+            if (upper.compare(i, std::strlen(token), token) != 0)
+                return false;
+            i += std::strlen(token);
+            return true;
+        };
+        if (takes("YYYY"))
+            std::snprintf(buffer, sizeof buffer, "%04d", date.year);
+        else if (takes("YY") || takes("RR"))
+            std::snprintf(buffer, sizeof buffer, "%02d", date.year % 100);
+        else if (takes("MM"))
+            std::snprintf(buffer, sizeof buffer, "%02d", date.month);
+        else if (takes("DD"))
+            std::snprintf(buffer, sizeof buffer, "%02d", date.day);
+        else if (takes("HH24") || takes("HH"))
+            std::snprintf(buffer, sizeof buffer, "%02d", date.hour);
+        else if (takes("MI"))
+            std::snprintf(buffer, sizeof buffer, "%02d", date.minute);
+        else if (takes("SS"))
+            std::snprintf(buffer, sizeof buffer, "%02d", date.second);
+        else if (std::isalpha(static_cast<unsigned char>(upper[i])))
+            throw Error(1821, "date format not recognized");
+        else {
+            buffer[0] = format[i++];
+            buffer[1] = '\0';
+        }
+        out += buffer;
+    }
+    return out;
+}
+
+DateTime parseDate(const std::string& text, const std::string& format) {
+    DateTime date{1, 1, 1, 0, 0, 0};
+    const std::string upper = upperUtf8(format);
+    std::size_t at = 0;
+    auto number = [&](int digits) {
+        int value = 0;
+        int read = 0;
+        while (read < digits && at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+            value = value * 10 + (text[at++] - '0');
+            ++read;
+        }
+        if (read == 0)
+            throw Error(1858, "a non-numeric character was found where a numeric was expected");
+        return value;
+    };
+    for (std::size_t i = 0; i < upper.size();) {
+        auto takes = [&](const char* token) {
+            if (upper.compare(i, std::strlen(token), token) != 0)
+                return false;
+            i += std::strlen(token);
+            return true;
+        };
+        if (takes("YYYY"))
+            date.year = number(4);
+        else if (takes("YY") || takes("RR"))
+            date.year = 2000 + number(2);
+        else if (takes("MM"))
+            date.month = number(2);
+        else if (takes("DD"))
+            date.day = number(2);
+        else if (takes("HH24") || takes("HH"))
+            date.hour = number(2);
+        else if (takes("MI"))
+            date.minute = number(2);
+        else if (takes("SS"))
+            date.second = number(2);
+        else {
+            ++i;
+            ++at;
+        }
+    }
+    DateTime checked;
+    if (!DateTime::parseIso(date.toIso(), checked))
+        throw Error(1839, "date not valid for month specified");
+    return checked;
+}
+
+void toCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        if (const auto date = dateOf(argv[0]); date && argc > 1) {
+            resultText(context, formatDate(*date, textOf(argv[1])));
+            return;
+        }
+        if (argc > 1 && isNumeric(argv[0])) {
+            const std::string format = textOf(argv[1]);
+            const auto point = format.find_first_of(".D");
+            const int decimals = point == std::string::npos ? 0 : static_cast<int>(format.size() - point - 1);
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.*f", decimals, roundDecimal(numberOf(argv[0]), decimals));
+            resultText(context, buffer);
+            return;
+        }
+        resultText(context, textOf(argv[0]));
+    });
+}
+
+void toDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        if (argc == 1) {
+            if (const auto date = dateOf(argv[0])) {
+                resultDate(context, *date);
+                return;
+            }
+            resultDate(context, parseDate(textOf(argv[0]), "DD/MM/YYYY HH24:MI:SS"));
+            return;
+        }
+        resultDate(context, parseDate(textOf(argv[0]), textOf(argv[1])));
+    });
+}
+
+template <bool greatest> void extremeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (argc == 0) {
+        sqlite3_result_error(context, Error(909, "invalid number of arguments").what(), -1);
+        return;
+    }
+    int chosen = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i])) {
+            sqlite3_result_null(context); // Oracle: any NULL operand gives NULL
+            return;
+        }
+        bool better = false;
+        if (isNumeric(argv[i]) && isNumeric(argv[chosen]))
+            better = greatest ? sqlite3_value_double(argv[i]) > sqlite3_value_double(argv[chosen])
+                              : sqlite3_value_double(argv[i]) < sqlite3_value_double(argv[chosen]);
+        else
+            better =
+                greatest ? textOf(argv[i]) > textOf(argv[chosen]) : textOf(argv[i]) < textOf(argv[chosen]);
+        if (better)
+            chosen = i;
+    }
+    sqlite3_result_value(context, argv[chosen]);
+}
+
+template <bool left> void padFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const std::string text = textOf(argv[0]);
+        const std::string pad = argc > 2 ? textOf(argv[2]) : std::string(" ");
+        const auto wanted = static_cast<long long>(numberOf(argv[1]));
+        const auto offsets = characterOffsets(text);
+        const long long length = static_cast<long long>(offsets.size()) - 1;
+        if (wanted <= 0) {
+            sqlite3_result_null(context);
+            return;
+        }
+        if (wanted <= length) {
+            resultText(context, text.substr(0, offsets[static_cast<std::size_t>(wanted)]));
+            return;
+        }
+        std::string filler;
+        while (static_cast<long long>(filler.size()) < wanted - length)
+            filler += pad;
+        filler.resize(static_cast<std::size_t>(wanted - length));
+        resultText(context, left ? filler + text : text + filler);
+    });
+}
+
+void nextvalFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        auto* state = static_cast<SessionFunctionState*>(sqlite3_user_data(context));
+        sqlite3* db = sqlite3_context_db_handle(context);
+        const std::string name = textOf(argv[0]);
+        if (!state->nextValue &&
+            sqlite3_prepare_v2(db,
+                               "UPDATE ORACLE_SEQUENCES SET LAST_NUMBER = LAST_NUMBER + INCREMENT_BY "
+                               "WHERE SEQUENCE_NAME = ?1 RETURNING LAST_NUMBER",
+                               -1, &state->nextValue, nullptr) != SQLITE_OK)
+            throw Error(Error::SequenceNotFound, "sequence " + name + " does not exist");
+        sqlite3_bind_text(state->nextValue, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(state->nextValue);
+        const bool found = rc == SQLITE_ROW;
+        const long long value = found ? sqlite3_column_int64(state->nextValue, 0) : 0;
+        while (sqlite3_step(state->nextValue) == SQLITE_ROW) {
+        }
+        sqlite3_reset(state->nextValue);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw Error(Error::ResourceBusy,
+                        std::string("cannot take the next value of ") + name + ": " + sqlite3_errmsg(db));
+        if (!found)
+            throw Error(Error::SequenceNotFound, "sequence " + name + " does not exist");
+        state->currentValues[name] = value;
+        sqlite3_result_int64(context, value);
+    });
+}
+
+void currvalFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        auto* state = static_cast<SessionFunctionState*>(sqlite3_user_data(context));
+        const std::string name = textOf(argv[0]);
+        const auto found = state->currentValues.find(name);
+        if (found == state->currentValues.end())
+            throw Error(Error::SequenceNotYetDefined,
+                        "sequence " + name + ".CURRVAL is not yet defined in this session");
+        sqlite3_result_int64(context, found->second);
+    });
+}
+
+using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+void define(sqlite3* db, const char* name, int argc, Function function, void* state = nullptr,
+            bool deterministic = true) {
+    const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
+    if (sqlite3_create_function_v2(db, name, argc, flags, state, function, nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        throw Error(Error::Internal, std::string("cannot register the SQL function ") + name);
+}
+} // namespace
+
+void SessionFunctionState::release() {
+    sqlite3_finalize(nextValue);
+    nextValue = nullptr;
+}
+
+void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
+    define(db, "sysdate", 0, sysdateFunction, nullptr, false);
+    define(db, "user", 0, userFunction, state, false);
+    define(db, "nextval", 1, nextvalFunction, state, false);
+    define(db, "currval", 1, currvalFunction, state, false);
+    for (const int argc : {2, 3})
+        define(db, "substr", argc, substrFunction);
+    define(db, "concat", -1, concatFunction);
+    for (const int argc : {1, 2}) {
+        define(db, "trunc", argc, truncFunction);
+        define(db, "round", argc, roundFunction);
+        define(db, "trim", argc, trimFunction<TrimSide::Both>);
+        define(db, "ltrim", argc, trimFunction<TrimSide::Left>);
+        define(db, "rtrim", argc, trimFunction<TrimSide::Right>);
+        define(db, "to_char", argc, toCharFunction);
+        define(db, "to_date", argc, toDateFunction);
+        define(db, "replace", argc + 1, replaceFunction);
+        define(db, "lpad", argc + 1, padFunction<true>);
+        define(db, "rpad", argc + 1, padFunction<false>);
+    }
+    define(db, "upper", 1, upperFunction);
+    define(db, "lower", 1, lowerFunction);
+    define(db, "nvl2", 3, nvl2Function);
+    define(db, "to_number", 1, toNumberFunction);
+    define(db, "greatest", -1, extremeFunction<true>);
+    define(db, "least", -1, extremeFunction<false>);
+}
+
+} // namespace engine

@@ -1,0 +1,112 @@
+#include "ValueConversion.h"
+
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+namespace {
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isWholeInteger(double number) {
+    return std::trunc(number) == number && std::fabs(number) < 9.0e15;
+}
+
+Value typedText(const char* text, int length) {
+    const std::string_view view(text, static_cast<std::size_t>(length));
+    DateTime dateTime;
+    if (isStoredDateTime(view) && DateTime::parseIso(std::string(view), dateTime))
+        return Value(dateTime);
+    return Value(std::string(view));
+}
+} // namespace
+
+bool isStoredDateTime(std::string_view text) {
+    if (text.size() != 19)
+        return false;
+    static constexpr char pattern[] = "dddd-dd-dd dd:dd:dd";
+    for (std::size_t i = 0; i < 19; ++i) {
+        if (pattern[i] == 'd' ? !isDigit(text[i]) : text[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
+
+Value valueFromSqlite(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<double>(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return typedText(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                         sqlite3_value_bytes(value));
+    case SQLITE_BLOB:
+        return Value(std::string(static_cast<const char*>(sqlite3_value_blob(value)),
+                                 static_cast<std::size_t>(sqlite3_value_bytes(value))));
+    default:
+        return Value();
+    }
+}
+
+void bindValue(sqlite3_stmt* statement, int index, const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Null:
+        sqlite3_bind_null(statement, index);
+        break;
+    case Value::Type::Number: {
+        const double number = value.number();
+        if (isWholeInteger(number))
+            sqlite3_bind_int64(statement, index, static_cast<sqlite3_int64>(number));
+        else
+            sqlite3_bind_double(statement, index, number);
+        break;
+    }
+    case Value::Type::Text: {
+        const std::string text = value.text();
+        if (text.empty())
+            sqlite3_bind_null(statement, index);
+        else
+            sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Type::DateTime: {
+        const std::string text = value.dateTime().toIso();
+        sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+void setResult(sqlite3_context* context, const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Null:
+        sqlite3_result_null(context);
+        break;
+    case Value::Type::Number: {
+        const double number = value.number();
+        if (isWholeInteger(number))
+            sqlite3_result_int64(context, static_cast<sqlite3_int64>(number));
+        else
+            sqlite3_result_double(context, number);
+        break;
+    }
+    case Value::Type::Text: {
+        const std::string text = value.text();
+        if (text.empty())
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Type::DateTime: {
+        const std::string text = value.dateTime().toIso();
+        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/Value.h"
+
+#include <sqlite3.h>
+
+#include <string_view>
+
+namespace engine {
+
+// Exactly "YYYY-MM-DD HH:MM:SS": the stored form of a date, typed as a date-time wherever it shows.
+bool isStoredDateTime(std::string_view text);
+
+// Typing of the values that cross between the engine and SQLite. Numbers go in as integers when
+// they are whole, so that keys compare as integers; an empty text goes in as NULL (Oracle has no
+// empty string); date-times go in as their stored text.
+Value valueFromSqlite(sqlite3_value* value);
+void bindValue(sqlite3_stmt* statement, int index, const Value& value);
+void setResult(sqlite3_context* context, const Value& value);
+
+} // namespace engine

@@ -1,0 +1,251 @@
+#include "ExpressionRewriter.h"
+
+#include "engine/Error.h"
+
+namespace engine::dialect {
+
+namespace {
+[[noreturn]] void unsupported(const std::string& construct) {
+    throw Error(Error::UnsupportedSyntax,
+                "invalid SQL statement: " + construct + " is not supported by the Oracle adapter");
+}
+
+void collectLevel(const Sequence& level, StatementContext& context) {
+    bool inTableList = false;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        const Node& node = level[i];
+        if (node.kind == Node::Kind::Group) {
+            collectLevel(node.children, context);
+            continue;
+        }
+        if (node.isAnyWord({"FROM", "JOIN", "UPDATE", "INTO", "DELETE"})) {
+            inTableList = true;
+            continue;
+        }
+        if (node.kind == Node::Kind::Name && node.parts.size() == 1 && i + 2 < level.size() &&
+            level[i + 1].isWord("AS") && level[i + 2].isQuery())
+            context.qualifiers.insert(node.upperPart(0)); // a query named in WITH
+        if (!inTableList)
+            continue;
+        if (node.isSymbol(",") || node.isWord("AS"))
+            continue;
+        if (node.kind != Node::Kind::Name || isReservedWord(node)) {
+            inTableList = false;
+            continue;
+        }
+        if (node.parts.size() == 2) {
+            context.qualifiedTables.insert(node.upperName());
+            context.qualifiers.insert(node.upperPart(1));
+        } else if (node.parts.size() == 1) {
+            context.qualifiers.insert(node.upperPart(0));
+        }
+    }
+}
+
+void rejectUnsupported(const Sequence& level, std::size_t i) {
+    const Node& node = level[i];
+    const Node* next = i + 1 < level.size() ? &level[i + 1] : nullptr;
+    if (node.isWord("CONNECT") && next && next->isWord("BY"))
+        unsupported("CONNECT BY (hierarchical query)");
+    if (node.isWord("START") && next && next->isWord("WITH"))
+        unsupported("START WITH (hierarchical query)");
+    if (node.isWord("FOR") && next && next->isWord("UPDATE"))
+        unsupported("SELECT ... FOR UPDATE");
+    if (node.isWord("FETCH") && next && next->isAnyWord({"FIRST", "NEXT"}))
+        unsupported("FETCH FIRST");
+    for (const char* word : {"PRIOR", "MERGE", "ROWNUM", "PIVOT", "UNPIVOT", "RETURNING", "MODEL"}) {
+        if (node.isWord(word))
+            unsupported(word);
+    }
+    if (node.isSymbol(":=") || node.isSymbol("=>"))
+        unsupported("PL/SQL assignment or named argument (" + node.text + ")");
+    if (node.isSymbol("@"))
+        unsupported("database link (@)");
+}
+
+// DECODE(expr, search1, result1, ..., [default]) as CASE WHEN expr IS search ...: IS makes a NULL
+// search match a NULL expression, as DECODE does.
+Sequence decodeAsCase(const Node& arguments) {
+    const auto pieces = split(arguments.children);
+    if (pieces.size() < 3)
+        throw Error(938, "not enough arguments for function (DECODE)");
+    Sequence out{Node::word("CASE")};
+    std::size_t at = 1;
+    for (; at + 1 < pieces.size(); at += 2) {
+        out.push_back(Node::word("WHEN"));
+        out.push_back(Node::group(pieces[0]));
+        out.push_back(Node::word("IS"));
+        out.push_back(Node::group(pieces[at]));
+        out.push_back(Node::word("THEN"));
+        out.insert(out.end(), pieces[at + 1].begin(), pieces[at + 1].end());
+    }
+    if (at < pieces.size()) {
+        out.push_back(Node::word("ELSE"));
+        out.insert(out.end(), pieces[at].begin(), pieces[at].end());
+    }
+    out.push_back(Node::word("END"));
+    return out;
+}
+
+Sequence functionCall(std::string name, Sequence arguments = {}) {
+    return {Node::word(std::move(name)), Node::group(std::move(arguments))};
+}
+
+// Rewrites the name at `i`; returns the number of nodes that replaced it (and its argument group).
+std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& context) {
+    const Node& node = level[i];
+    if (i + 1 < level.size() && level[i + 1].kind == Node::Kind::OuterJoinMark)
+        return 1; // a column marked (+), for the outer-join rewriting
+    const bool called = i + 1 < level.size() && level[i + 1].kind == Node::Kind::Group;
+    const std::size_t size = node.parts.size();
+    Sequence replacement;
+    std::size_t replaced = 1;
+
+    if (called) {
+        replaced = 2;
+        if (node.isWord("DECODE"))
+            replacement = decodeAsCase(level[i + 1]);
+        else if (node.isWord("NVL"))
+            replacement = {Node::word("coalesce"), level[i + 1]};
+        else if (size >= 2)
+            replacement = {Node::word(physicalName(node.parts, size)), level[i + 1]};
+        else
+            return 1;
+    } else if (size >= 2 && !node.parts.back().quoted &&
+               (node.upperPart(size - 1) == "NEXTVAL" || node.upperPart(size - 1) == "CURRVAL")) {
+        std::string sequenceName;
+        for (std::size_t p = 0; p + 1 < size; ++p)
+            sequenceName += (p ? "." : "") + node.upperPart(p);
+        replacement = functionCall(node.upperPart(size - 1) == "NEXTVAL" ? "nextval" : "currval",
+                                   {Node::string(sequenceName)});
+    } else if (node.isAnyWord(
+                   {"SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "LOCALTIMESTAMP", "CURRENT_TIMESTAMP"})) {
+        replacement = functionCall("sysdate");
+    } else if (node.isWord("USER")) {
+        replacement = functionCall("user");
+    } else if (size == 3 && node.parts.back().text != "*") {
+        const std::string table = node.upperPart(0) + "." + node.upperPart(1);
+        if (context.qualifiedTables.count(table))
+            replacement = {Node::name({node.parts[1], node.parts[2]})};
+        else
+            replacement = functionCall(physicalName(node.parts, 3)); // PACKAGE.FUNCTION without ()
+    } else if (size == 2 && node.parts.back().text != "*" && !context.qualifiers.count(node.upperPart(0))) {
+        replacement = functionCall(physicalName(node.parts, 2)); // SCHEMA.FUNCTION without ()
+    } else if (size > 3) {
+        unsupported("the name " + node.upperName());
+    } else {
+        return 1;
+    }
+    level.erase(level.begin() + static_cast<std::ptrdiff_t>(i),
+                level.begin() + static_cast<std::ptrdiff_t>(i + replaced));
+    level.insert(level.begin() + static_cast<std::ptrdiff_t>(i), replacement.begin(), replacement.end());
+    return replacement.size();
+}
+
+// A unary sign binds tighter than ||: "-a || b" concatenates -a.
+std::size_t withSign(const Sequence& level, std::size_t start) {
+    if (start == 0 || !(level[start - 1].isSymbol("-") || level[start - 1].isSymbol("+")))
+        return start;
+    const bool unary =
+        start == 1 || level[start - 2].kind == Node::Kind::Symbol || isReservedWord(level[start - 2]);
+    return unary ? start - 1 : start;
+}
+
+// Where the operand that ends at `last` begins: a literal, a name, a call (with OVER (...)), a
+// group, or CASE ... END. || binds tighter than any other operator, so an operand is one of those.
+std::size_t operandStart(const Sequence& level, std::size_t last) {
+    const Node& node = level[last];
+    if (node.isWord("END")) {
+        int depth = 0;
+        for (std::size_t i = last + 1; i-- > 0;) {
+            if (level[i].isWord("END"))
+                ++depth;
+            else if (level[i].isWord("CASE") && --depth == 0)
+                return i;
+        }
+        throw Error(905, "missing keyword (CASE without END)");
+    }
+    if (node.kind == Node::Kind::Group) {
+        std::size_t start = last;
+        if (start >= 2 && level[start - 1].isWord("OVER") && level[start - 2].kind == Node::Kind::Group)
+            start -= 2;
+        if (start >= 1 && level[start - 1].kind == Node::Kind::Name && !isReservedWord(level[start - 1]))
+            --start;
+        return withSign(level, start);
+    }
+    return withSign(level, last);
+}
+
+std::size_t operandEnd(const Sequence& level, std::size_t first) {
+    if (first >= level.size())
+        throw Error(936, "missing expression after ||");
+    const Node& node = level[first];
+    if (node.isSymbol("-") || node.isSymbol("+"))
+        return operandEnd(level, first + 1);
+    if (node.isWord("CASE")) {
+        int depth = 0;
+        for (std::size_t i = first; i < level.size(); ++i) {
+            if (level[i].isWord("CASE"))
+                ++depth;
+            else if (level[i].isWord("END") && --depth == 0)
+                return i;
+        }
+        throw Error(905, "missing keyword (CASE without END)");
+    }
+    std::size_t end = first;
+    if (node.kind == Node::Kind::Name && end + 1 < level.size() && level[end + 1].kind == Node::Kind::Group)
+        ++end;
+    if (end + 2 < level.size() && level[end + 1].isWord("OVER") && level[end + 2].kind == Node::Kind::Group)
+        end += 2;
+    return end;
+}
+
+void rewriteConcatenation(Sequence& level) {
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        if (!level[i].isSymbol("||"))
+            continue;
+        if (i == 0)
+            throw Error(936, "missing expression before ||");
+        const std::size_t start = operandStart(level, i - 1);
+        std::vector<Sequence> operands{Sequence(level.begin() + static_cast<std::ptrdiff_t>(start),
+                                                level.begin() + static_cast<std::ptrdiff_t>(i))};
+        std::size_t end = i;
+        while (end < level.size() && level[end].isSymbol("||")) {
+            const std::size_t last = operandEnd(level, end + 1);
+            operands.emplace_back(level.begin() + static_cast<std::ptrdiff_t>(end + 1),
+                                  level.begin() + static_cast<std::ptrdiff_t>(last + 1));
+            end = last + 1;
+        }
+        const Sequence replacement = functionCall("concat", joined(operands, Node::symbol(",")));
+        level.erase(level.begin() + static_cast<std::ptrdiff_t>(start),
+                    level.begin() + static_cast<std::ptrdiff_t>(end));
+        level.insert(level.begin() + static_cast<std::ptrdiff_t>(start), replacement.begin(),
+                     replacement.end());
+        i = start + replacement.size() - 1;
+    }
+}
+} // namespace
+
+StatementContext collectContext(const Sequence& statement) {
+    StatementContext context;
+    collectLevel(statement, context);
+    return context;
+}
+
+void rewriteExpressions(Sequence& level, const StatementContext& context) {
+    for (std::size_t i = 0; i < level.size();) {
+        rejectUnsupported(level, i);
+        Node& node = level[i];
+        if (node.kind == Node::Kind::String && node.text.empty()) {
+            node = Node::word("NULL"); // Oracle has no empty string
+            ++i;
+        } else if (node.kind == Node::Kind::Name) {
+            i += rewriteName(level, i, context);
+        } else {
+            ++i;
+        }
+    }
+    rewriteConcatenation(level);
+}
+
+} // namespace engine::dialect

@@ -1,0 +1,74 @@
+#include "engine/OracleDialect.h"
+
+#include "StatementRewriter.h"
+#include "Tokenizer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+struct TranslationCache {
+    static constexpr std::size_t capacity = 2000;
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const Translation>> entries;
+};
+
+TranslationCache& cache() {
+    static TranslationCache instance;
+    return instance;
+}
+
+void addUnique(std::vector<std::string>& list, const std::string& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end())
+        list.push_back(value);
+}
+
+bool isSetRole(const std::vector<dialect::Token>& tokens) {
+    auto isWord = [&](std::size_t i, const char* word) {
+        if (i >= tokens.size() || tokens[i].kind != dialect::TokenKind::Word)
+            return false;
+        std::string upper = tokens[i].text;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return std::toupper(c); });
+        return upper == word;
+    };
+    return isWord(0, "SET") && isWord(1, "ROLE");
+}
+} // namespace
+
+std::shared_ptr<const Translation> OracleDialect::translate(const std::string& oracleSql) {
+    {
+        std::lock_guard lock(cache().mutex);
+        if (const auto found = cache().entries.find(oracleSql); found != cache().entries.end())
+            return found->second;
+    }
+    const auto tokens = dialect::tokenize(oracleSql);
+    if (isSetRole(tokens)) {
+        // Never cached and never kept: the text holds the role's password.
+        auto translation = std::make_shared<Translation>();
+        translation->kind = Translation::Kind::SetRole;
+        return translation;
+    }
+    auto translation = std::make_shared<Translation>(dialect::translateTokens(tokens));
+    for (const auto& token : tokens) {
+        if (token.kind == dialect::TokenKind::Parameter)
+            addUnique(translation->parameterNames, token.text);
+        else if (token.kind == dialect::TokenKind::QuotedName)
+            addUnique(translation->quotedAliases, token.text);
+    }
+    std::lock_guard lock(cache().mutex);
+    if (cache().entries.size() >= TranslationCache::capacity)
+        cache().entries.clear();
+    cache().entries.emplace(oracleSql, translation);
+    return translation;
+}
+
+void OracleDialect::clearCache() {
+    std::lock_guard lock(cache().mutex);
+    cache().entries.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,292 @@
+// Each Oracle construct the adapter handles, run on a tiny database, against the rows Oracle gives.
+#include "TestDatabase.h"
+
+#include <engine/Error.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace engine::test {
+namespace {
+
+const char* const fixture = R"(
+CREATE TABLE ORVAN_PEC__ORDEM (ID NUMBER PRIMARY KEY, SITUACAO VARCHAR2(2), ID_PROP NUMBER,
+                               DATA_ABATE DATE, VALOR NUMBER);
+CREATE TABLE ORVAN_PEC__PROP (ID NUMBER PRIMARY KEY, CEP VARCHAR2(8), NOME VARCHAR2(40));
+CREATE TABLE ORVAN_FIN__CEP (CEP VARCHAR2(8) PRIMARY KEY, CODIGO_CIDADE NUMBER);
+CREATE TABLE ORVAN_FIN__CIDADE (ID_CIDADE NUMBER PRIMARY KEY, UF VARCHAR2(2), TIPO VARCHAR2(1));
+INSERT INTO ORVAN_PEC__ORDEM VALUES (1, 'AB', 10, '2024-03-01 00:00:00', 10.5),
+                                    (2, 'CA', 11, '2024-03-01 00:00:00', NULL),
+                                    (3, NULL, 12, '2024-03-02 00:00:00', 0.5);
+INSERT INTO ORVAN_PEC__PROP VALUES (10, '11111', 'Fazenda Água'), (11, '22222', 'Sítio'), (12, NULL, 'joão');
+INSERT INTO ORVAN_FIN__CEP VALUES ('11111', 100), ('22222', 999);
+INSERT INTO ORVAN_FIN__CIDADE VALUES (100, 'SP', 'x');
+CREATE TABLE ORACLE_SEQUENCES (SEQUENCE_NAME TEXT PRIMARY KEY, LAST_NUMBER INTEGER NOT NULL,
+                               INCREMENT_BY INTEGER NOT NULL DEFAULT 1);
+INSERT INTO ORACLE_SEQUENCES VALUES ('ORVAN_PEC.SQ_TESTE', 5, 1);
+)";
+
+// The order -> property -> postal code -> city chain; order 2's postal code names a missing city.
+const char* const chain = "FROM ORVAN_PEC.ORDEM o, ORVAN_PEC.PROP p, ORVAN_FIN.CEP ce, ORVAN_FIN.CIDADE c "
+                          "WHERE o.ID_PROP = p.ID ";
+
+struct Case {
+    const char* name;
+    std::vector<const char*> before; // executed first, in order
+    std::string query;
+    std::vector<std::pair<const char*, Value>> params;
+    const char* expected;
+};
+
+const std::vector<Case> cases = {
+    {"OuterJoinChainThroughMissingRow",
+     {},
+     std::string("SELECT o.ID, ce.CODIGO_CIDADE, c.UF ") + chain +
+         "AND p.CEP = ce.CEP(+) AND ce.CODIGO_CIDADE = c.ID_CIDADE(+) ORDER BY o.ID",
+     {},
+     "1|100|SP;2|999|~;3|~|~"},
+    {"OuterJoinMarkWithBlanks",
+     {},
+     std::string("SELECT o.ID, c.UF ") + chain +
+         "AND p.CEP = ce.CEP ( + ) AND ce.CODIGO_CIDADE = c.ID_CIDADE( +) ORDER BY o.ID",
+     {},
+     "1|SP;2|~;3|~"},
+    {"OuterJoinListedBeforeItsPartner",
+     {},
+     "SELECT o.ID, c.UF FROM ORVAN_FIN.CIDADE c, ORVAN_FIN.CEP ce, ORVAN_PEC.PROP p, ORVAN_PEC.ORDEM o "
+     "WHERE o.ID_PROP = p.ID AND ce.CODIGO_CIDADE = c.ID_CIDADE(+) AND p.CEP = ce.CEP(+) ORDER BY o.ID",
+     {},
+     "1|SP;2|~;3|~"},
+    {"ConstantFilterOnOuterSideStaysInJoin",
+     {},
+     std::string("SELECT o.ID, c.UF ") + chain +
+         "AND p.CEP = ce.CEP(+) AND ce.CODIGO_CIDADE = c.ID_CIDADE(+) AND c.TIPO(+) = 'y' ORDER BY o.ID",
+     {},
+     "1|~;2|~;3|~"},
+    {"PlainFilterOnOuterSideRemovesRows",
+     {},
+     std::string("SELECT o.ID, c.UF ") + chain +
+         "AND p.CEP = ce.CEP(+) AND ce.CODIGO_CIDADE = c.ID_CIDADE(+) AND c.TIPO = 'x' ORDER BY o.ID",
+     {},
+     "1|SP"},
+    {"OuterJoinInsideSubSelect",
+     {},
+     "SELECT (SELECT COUNT(*) FROM ORVAN_PEC.PROP p, ORVAN_FIN.CEP ce WHERE p.CEP = ce.CEP(+) "
+     "AND ce.CODIGO_CIDADE IS NULL) N FROM DUAL",
+     {},
+     "1"},
+    {"UnaliasedSchemaTableTakesBareName",
+     {},
+     "SELECT CEP.CODIGO_CIDADE FROM ORVAN_FIN.CEP WHERE CEP.CEP = '11111'",
+     {},
+     "100"},
+    {"DecodeMatchesNullWithNull",
+     {},
+     "SELECT ID, DECODE(SITUACAO, NULL, 'nula', 'CA', 'canc', 'outra') FROM ORVAN_PEC.ORDEM ORDER BY ID",
+     {},
+     "1|outra;2|canc;3|nula"},
+    {"DecodeEmptyStringIsNull",
+     {},
+     "SELECT DECODE(SITUACAO, '', 'vazia', 'x') FROM ORVAN_PEC.ORDEM WHERE ID = 3",
+     {},
+     "vazia"},
+    {"DecodeWithoutDefaultGivesNull",
+     {},
+     "SELECT DECODE(ID, 1, 'um') FROM ORVAN_PEC.ORDEM ORDER BY ID",
+     {},
+     "um;~;~"},
+    {"DecodeOverWindowFunction",
+     {},
+     "SELECT ID, DECODE(SUM(VALOR) OVER(), 0, 0, ROUND((NVL(VALOR, 0) * 100) / SUM(VALOR) OVER(), 2)) "
+     "FROM ORVAN_PEC.ORDEM ORDER BY ID",
+     {},
+     "1|95.45;2|0;3|4.55"},
+    {"Nvl", {}, "SELECT NVL(VALOR, -1) FROM ORVAN_PEC.ORDEM ORDER BY ID", {}, "10.5;-1;0.5"},
+    {"SubstrFromZeroAndNumbers",
+     {},
+     "SELECT SUBSTR('abcdef', 0, 3), SUBSTR('abcdef', -2), SUBSTR('abc', 5), SUBSTR(VALOR, 1, 2), "
+     "SUBSTR('joão', 3, 1) FROM ORVAN_PEC.ORDEM WHERE ID = 3",
+     {},
+     "abc|ef|~|.5|ã"},
+    {"TruncDatesAndNumbers",
+     {},
+     "SELECT TRUNC('2024-03-01 13:45:10'), TRUNC(12.789, 1), TRUNC(-1.5) FROM DUAL",
+     {},
+     "2024-03-01 00:00:00|12.7|-1"},
+    {"RoundLikeDecimalNumbers",
+     {},
+     "SELECT ROUND(2.675, 2), ROUND(-2.5), ROUND(1.005, 2), ROUND(7) FROM DUAL",
+     {},
+     "2.68|-3|1.01|7"},
+    {"UserIsTheLogin", {}, "SELECT USER, TRIM(user) FROM DUAL", {}, "TESTER|TESTER"},
+    {"DualWithAlias", {}, "SELECT d.DUMMY FROM DUAL d", {}, "X"},
+    {"PackageFunctionWithAndWithoutParentheses",
+     {},
+     "SELECT ORVAN_PEC.PKG_TESTE.DOBRO(o.ID), ORVAN.PERMISSAO_EMPRESA(o.ID) FROM ORVAN_PEC.ORDEM o ORDER BY "
+     "o.ID",
+     {},
+     "2|0;4|1;6|1"},
+    {"SequenceNextValBesideColumn",
+     {},
+     "SELECT ORVAN_PEC.SQ_TESTE.NEXTVAL, o.ID FROM ORVAN_PEC.ORDEM o WHERE o.ID = 1",
+     {},
+     "6|1"},
+    {"SequenceCurrValAfterNextVal",
+     {"SELECT ORVAN_PEC.SQ_TESTE.NEXTVAL FROM DUAL"},
+     "SELECT ORVAN_PEC.SQ_TESTE.CURRVAL FROM DUAL",
+     {},
+     "6"},
+    {"AnonymousBlockRunsInOrder",
+     {"begin\n  ORVAN.SET_NLS_PARAMETERS;\n  ORVAN.PKG_ORVAN.SET_EMPRESA(:empresa);\n"
+      "  insert into ORVAN_FIN.CIDADE (ID_CIDADE, UF) values (ORVAN_PEC.SQ_TESTE.NEXTVAL, 'MG');\n"
+      "  update ORVAN_FIN.CIDADE c set c.TIPO = 'n' where c.UF = 'MG';\nend;"},
+     "SELECT ORVAN.PKG_ORVAN.Get_Empresa EMPRESA, c.ID_CIDADE, c.TIPO FROM ORVAN_FIN.CIDADE c WHERE c.UF = "
+     "'MG'",
+     {{"EMPRESA", 3}},
+     "3|6|n"},
+    {"BlockWithoutBlanksAroundKeywords",
+     {"BEGIN  ORVAN.SET_NLS_PARAMETERS;  DELETE ORVAN_FIN.CIDADE;END;"},
+     "SELECT COUNT(*) FROM ORVAN_FIN.CIDADE",
+     {},
+     "0"},
+    {"DeleteWithoutFrom",
+     {"delete ORVAN_FIN.CEP where CEP = '22222'"},
+     "SELECT COUNT(*) FROM ORVAN_FIN.CEP",
+     {},
+     "1"},
+    {"UpdateAliasedColumns",
+     {"update ORVAN_PEC.ORDEM o set o.VALOR = o.ID * 2, o.SITUACAO = 'X' where o.ID = 2"},
+     "SELECT VALOR, SITUACAO FROM ORVAN_PEC.ORDEM WHERE ID = 2",
+     {},
+     "4|X"},
+    {"EmptyStringLiteralIsNull",
+     {},
+     "SELECT COUNT(*), NVL('', 'x') FROM ORVAN_PEC.ORDEM WHERE SITUACAO = ''",
+     {},
+     "0|x"},
+    {"EmptyBoundValueIsNull", {}, "SELECT NVL(:s, 'nulo') FROM DUAL", {{"s", ""}}, "nulo"},
+    {"ConcatenationIgnoresNull",
+     {},
+     "SELECT 'a' || NULL || 'b', NULL || NULL, 'v=' || 1 || ';' || 0.5 || ';' || 10.0 || ';' || -0.25 FROM "
+     "DUAL",
+     {},
+     "ab|~|v=1;.5;10;-.25"},
+    {"ConcatenationOfCallsAndCase",
+     {},
+     "SELECT '(' || o.ID || ') ' || UPPER(p.NOME) || CASE WHEN o.ID = 1 THEN '!' END "
+     "FROM ORVAN_PEC.ORDEM o, ORVAN_PEC.PROP p WHERE o.ID_PROP = p.ID ORDER BY o.ID",
+     {},
+     "(1) FAZENDA ÁGUA!;(2) SÍTIO;(3) JOÃO"},
+    {"LikeIsCaseSensitive",
+     {},
+     "SELECT (SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE NOME LIKE 'sít%'), "
+     "(SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE NOME LIKE 'Sít%'), "
+     "(SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE UPPER(NOME) LIKE '%JOÃO%') FROM DUAL",
+     {},
+     "0|1|1"},
+    {"ScalarSubSelect",
+     {},
+     "SELECT o.ID, (SELECT p.NOME FROM ORVAN_PEC.PROP p WHERE p.ID = o.ID_PROP) FROM ORVAN_PEC.ORDEM o WHERE "
+     "o.ID = 1",
+     {},
+     "1|Fazenda Água"},
+    {"InSubSelectAndCountDistinct",
+     {},
+     "SELECT COUNT(DISTINCT DATA_ABATE), COUNT(*) FROM ORVAN_PEC.ORDEM "
+     "WHERE ID_PROP IN (SELECT ID FROM ORVAN_PEC.PROP WHERE CEP IS NOT NULL)",
+     {},
+     "1|2"},
+    {"MinusIsExcept", {}, "SELECT ID FROM ORVAN_PEC.ORDEM MINUS SELECT 2 FROM DUAL ORDER BY 1", {}, "1;3"},
+    {"CommentsAreIgnored", {}, "SELECT /* a comment */ 1 -- another\nFROM DUAL", {}, "1"},
+    {"RowidPseudoColumn",
+     {},
+     "SELECT COUNT(*) FROM (SELECT ROWID, NOME FROM ORVAN_PEC.PROP) WHERE ROWID > 0",
+     {},
+     "3"},
+    {"BetweenInsideOuterJoinedQuery",
+     {},
+     std::string("SELECT o.ID ") + chain + "AND p.CEP = ce.CEP(+) AND o.ID BETWEEN 2 AND 3 ORDER BY o.ID",
+     {},
+     "2;3"},
+};
+
+class DialectTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DialectTest, GivesOracleRows) {
+    const Case& c = GetParam();
+    TestDatabase database(fixture);
+    Connection connection = database.open();
+    Params params;
+    for (const auto& [name, value] : c.params)
+        params.set(name, value);
+    for (const char* statement : c.before)
+        connection.execute(statement, params);
+    EXPECT_EQ(rowsText(connection.fetchAll(c.query, params)), c.expected) << c.query;
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, DialectTest, ::testing::ValuesIn(cases), caseName<Case>);
+
+struct Unsupported {
+    const char* name;
+    const char* sql;
+    const char* construct; // the error text names it
+};
+
+const std::vector<Unsupported> unsupported = {
+    {"ConnectBy", "SELECT ID FROM ORVAN_PEC.PROP CONNECT BY PRIOR ID = ID", "CONNECT BY"},
+    {"Merge", "MERGE INTO ORVAN_PEC.PROP p USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET NOME = 'x'",
+     "MERGE"},
+    {"OuterJoinUnderOr", "SELECT 1 FROM ORVAN_PEC.PROP p, ORVAN_FIN.CEP c WHERE p.CEP = c.CEP(+) OR p.ID = 1",
+     "OR"},
+    {"OuterJoinOnTwoTables",
+     "SELECT 1 FROM ORVAN_PEC.PROP p, ORVAN_FIN.CEP c, ORVAN_FIN.CIDADE ci WHERE p.CEP(+) = c.CEP(+)",
+     "two tables"},
+    {"OuterJoinOnUnknownTable", "SELECT 1 FROM ORVAN_PEC.PROP p WHERE p.CEP = x.CEP(+)",
+     "not in the FROM list"},
+    {"OuterJoinBesideAnsiJoin",
+     "SELECT 1 FROM ORVAN_PEC.PROP p JOIN ORVAN_FIN.CEP c ON c.CEP = p.CEP, ORVAN_FIN.CIDADE ci "
+     "WHERE c.CODIGO_CIDADE = ci.ID_CIDADE(+)",
+     "ANSI"},
+    {"OuterJoinInCycle",
+     "SELECT 1 FROM ORVAN_PEC.PROP p, ORVAN_FIN.CEP c WHERE p.CEP(+) = c.CEP AND c.CEP(+) = p.CEP", "cycle"},
+    {"OuterJoinInSelectList", "SELECT p.CEP(+) FROM ORVAN_PEC.PROP p", "outside the WHERE"},
+    {"DeclareSection", "DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
+    {"IfInsideBlock", "BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
+    {"SelectIntoInsideBlock", "BEGIN SELECT 1 INTO x FROM DUAL; END;", "SELECT"},
+    {"Rownum", "SELECT ID FROM ORVAN_PEC.PROP WHERE ROWNUM < 2", "ROWNUM"},
+    {"ForUpdate", "SELECT ID FROM ORVAN_PEC.PROP FOR UPDATE", "FOR UPDATE"},
+    {"QuotedLiteral", "SELECT q'[x]' FROM DUAL", "q'"},
+};
+
+class UnsupportedTest : public ::testing::TestWithParam<Unsupported> {};
+
+TEST_P(UnsupportedTest, FailsNamingTheConstruct) {
+    TestDatabase database(fixture);
+    Connection connection = database.open();
+    try {
+        connection.fetchAll(GetParam().sql);
+        FAIL() << "no error for " << GetParam().sql;
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), Error::UnsupportedSyntax) << error.what();
+        EXPECT_NE(error.text().find(GetParam().construct), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, UnsupportedTest, ::testing::ValuesIn(unsupported),
+                         caseName<Unsupported>);
+
+TEST(DialectTest, SeveralStatementsNeedABlock) {
+    TestDatabase database(fixture);
+    Connection connection = database.open();
+    try {
+        connection.execute("DELETE ORVAN_FIN.CEP; DELETE ORVAN_FIN.CIDADE");
+        FAIL();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), Error::InvalidCharacter);
+    }
+    EXPECT_EQ(rowsText(connection.fetchAll("SELECT COUNT(*) FROM ORVAN_FIN.CEP")), "2");
+}
+
+} // namespace
+} // namespace engine::test

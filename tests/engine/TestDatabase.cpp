@@ -1,0 +1,54 @@
+#include "TestDatabase.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace engine::test {
+
+TestDatabase::TestDatabase(const std::string& schemaAndRows) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvan-engine-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    m_folder = pattern;
+    m_path = m_folder + "/test.db";
+    run(schemaAndRows);
+}
+
+TestDatabase::~TestDatabase() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+void TestDatabase::run(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    sqlite3_open(m_path.c_str(), &db);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    const std::string error = message ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("fixture SQL failed: " + error);
+}
+
+Connection TestDatabase::open(const std::string& user, const std::string& password) const {
+    return Connection::open(m_path, user, password);
+}
+
+std::string rowsText(const ResultSet& result) {
+    std::string text;
+    for (const auto& row : result.rows) {
+        if (!text.empty())
+            text += ";";
+        for (std::size_t i = 0; i < row.size(); ++i)
+            text += (i ? "|" : "") + (row[i].isNull() ? std::string("~") : row[i].text());
+    }
+    return text;
+}
+
+} // namespace engine::test
