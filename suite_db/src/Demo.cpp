@@ -332,16 +332,19 @@ private:
         items(ordemFechada, "VI", "L");
         release(line(lot(ordemFechada, 500 + offset), ref::especieBoi, 322.0, 300.0), 322.0, 1);
 
-        Order pendente;
-        pendente.empresa = liberaPorLote;
-        pendente.situacao = offset < 0 ? "AT" : "AB";
-        pendente.pecuarista = offset < 0 ? "GERALDO MAGALHAES" : "BENEDITO ARAUJO";
-        pendente.formasPagamento = {"VI", "PR"};
-        const long long ordemPendente = order(pendente, offset);
-        items(ordemPendente, "VI", "A");
-        const long long lote = lot(ordemPendente, 510 + offset);
-        line(lote, ref::especieBoi, 318.0, 300.0);
-        line(lote, ref::especieVaca, 296.0, 281.0);
+        for (int empresa : {liberaPorLote, validaCotaF}) {
+            Order pendente;
+            pendente.empresa = empresa;
+            pendente.situacao = offset < 0 ? "AT" : "AB";
+            pendente.pecuarista = offset < 0 ? "GERALDO MAGALHAES" : "BENEDITO ARAUJO";
+            pendente.cep = empresa == validaCotaF ? ref::cepCuiaba : ref::cepCampoGrande;
+            pendente.formasPagamento = {"VI", "PR"};
+            const long long ordemPendente = order(pendente, offset);
+            items(ordemPendente, "VI", "A");
+            const long long lote = lot(ordemPendente, 510 + offset);
+            line(lote, ref::especieBoi, 318.0, 300.0);
+            line(lote, ref::especieVaca, 296.0, 281.0);
+        }
     }
 
     void negotiationOrders(int offset) {
