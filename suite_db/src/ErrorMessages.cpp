@@ -3,7 +3,6 @@
 #include "Logins.h"
 #include "Sql.h"
 
-#include <cctype>
 #include <regex>
 
 namespace suite_db {

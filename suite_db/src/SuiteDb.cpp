@@ -7,7 +7,6 @@
 
 #include "engine/ServerModule.h"
 
-#include <filesystem>
 #include <mutex>
 
 namespace suite_db {
