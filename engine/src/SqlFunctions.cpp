@@ -438,6 +438,90 @@ template <bool left> void padFunction(sqlite3_context* context, int argc, sqlite
     });
 }
 
+// The "/" operator: Oracle divides as decimals do and refuses a zero divisor.
+void divideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const double divisor = numberOf(argv[1]);
+        if (divisor == 0)
+            throw Error(1476, "divisor is equal to zero");
+        resultNumber(context, numberOf(argv[0]) / divisor);
+    });
+}
+
+// "+" and "-" beside a date: days are added to a date, and two dates differ by days.
+void arithmeticFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || isNull(argv[2])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const bool subtract = textOf(argv[1]) == "-";
+        const auto leftDate = dateOf(argv[0]);
+        const auto rightDate = dateOf(argv[2]);
+        if (leftDate && rightDate) {
+            if (!subtract)
+                throw Error(975, "cannot add two dates");
+            resultNumber(context, leftDate->toDays() - rightDate->toDays());
+        } else if (leftDate) {
+            const double days = numberOf(argv[2]);
+            resultDate(context, DateTime::fromDays(leftDate->toDays() + (subtract ? -days : days)));
+        } else if (rightDate) {
+            if (subtract)
+                throw Error(932, "inconsistent datatypes: expected NUMBER got DATE");
+            resultDate(context, DateTime::fromDays(rightDate->toDays() + numberOf(argv[0])));
+        } else {
+            const double left = numberOf(argv[0]);
+            const double right = numberOf(argv[2]);
+            resultNumber(context, subtract ? left - right : left + right);
+        }
+    });
+}
+
+int daysInMonth(int year, int month) {
+    DateTime probe{year, month, 31, 0, 0, 0};
+    for (int day = 31; day > 28; --day) {
+        probe.day = day;
+        DateTime valid;
+        if (DateTime::parseIso(probe.toIso(), valid))
+            return day;
+    }
+    return 28;
+}
+
+void addMonthsFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        const auto date = dateOf(argv[0]);
+        if (!date || isNull(argv[1])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const int months = static_cast<int>(std::trunc(numberOf(argv[1])));
+        int total = date->year * 12 + (date->month - 1) + months;
+        DateTime result = *date;
+        result.year = total / 12;
+        result.month = total % 12 + 1;
+        const bool lastDay = date->day == daysInMonth(date->year, date->month);
+        const int limit = daysInMonth(result.year, result.month);
+        result.day = lastDay ? limit : std::min(date->day, limit);
+        resultDate(context, result);
+    });
+}
+
+void lastDayFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto date = dateOf(argv[0]);
+    if (!date) {
+        sqlite3_result_null(context);
+        return;
+    }
+    DateTime result = *date;
+    result.day = daysInMonth(date->year, date->month);
+    resultDate(context, result);
+}
+
 void nextvalFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     guarded(context, [&] {
         auto* state = static_cast<SessionFunctionState*>(sqlite3_user_data(context));
@@ -502,6 +586,10 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     for (const int argc : {2, 3})
         define(db, "substr", argc, substrFunction);
     define(db, "concat", -1, concatFunction);
+    define(db, "orvan_divide", 2, divideFunction);
+    define(db, "orvan_arithmetic", 3, arithmeticFunction);
+    define(db, "add_months", 2, addMonthsFunction);
+    define(db, "last_day", 1, lastDayFunction);
     for (const int argc : {1, 2}) {
         define(db, "trunc", argc, truncFunction);
         define(db, "round", argc, roundFunction);

@@ -39,177 +39,134 @@ struct Case {
     const char* expected;
 };
 
+// clang-format off
 const std::vector<Case> cases = {
-    {"OuterJoinChainThroughMissingRow",
-     {},
+    {"OuterJoinChainThroughMissingRow", {},
      std::string("SELECT o.ID, ce.CODIGO_CIDADE, c.UF ") + chain +
          "AND p.CEP = ce.CEP(+) AND ce.CODIGO_CIDADE = c.ID_CIDADE(+) ORDER BY o.ID",
-     {},
-     "1|100|SP;2|999|~;3|~|~"},
-    {"OuterJoinMarkWithBlanks",
-     {},
+     {}, "1|100|SP;2|999|~;3|~|~"},
+    {"OuterJoinMarkWithBlanks", {},
      std::string("SELECT o.ID, c.UF ") + chain +
          "AND p.CEP = ce.CEP ( + ) AND ce.CODIGO_CIDADE = c.ID_CIDADE( +) ORDER BY o.ID",
-     {},
-     "1|SP;2|~;3|~"},
-    {"OuterJoinListedBeforeItsPartner",
-     {},
+     {}, "1|SP;2|~;3|~"},
+    {"OuterJoinListedBeforeItsPartner", {},
      "SELECT o.ID, c.UF FROM ORVAN_FIN.CIDADE c, ORVAN_FIN.CEP ce, ORVAN_PEC.PROP p, ORVAN_PEC.ORDEM o "
      "WHERE o.ID_PROP = p.ID AND ce.CODIGO_CIDADE = c.ID_CIDADE(+) AND p.CEP = ce.CEP(+) ORDER BY o.ID",
-     {},
-     "1|SP;2|~;3|~"},
-    {"ConstantFilterOnOuterSideStaysInJoin",
-     {},
+     {}, "1|SP;2|~;3|~"},
+    {"ConstantFilterOnOuterSideStaysInJoin", {},
      std::string("SELECT o.ID, c.UF ") + chain +
          "AND p.CEP = ce.CEP(+) AND ce.CODIGO_CIDADE = c.ID_CIDADE(+) AND c.TIPO(+) = 'y' ORDER BY o.ID",
-     {},
-     "1|~;2|~;3|~"},
-    {"PlainFilterOnOuterSideRemovesRows",
-     {},
+     {}, "1|~;2|~;3|~"},
+    {"PlainFilterOnOuterSideRemovesRows", {},
      std::string("SELECT o.ID, c.UF ") + chain +
          "AND p.CEP = ce.CEP(+) AND ce.CODIGO_CIDADE = c.ID_CIDADE(+) AND c.TIPO = 'x' ORDER BY o.ID",
-     {},
-     "1|SP"},
-    {"OuterJoinInsideSubSelect",
-     {},
+     {}, "1|SP"},
+    {"OuterJoinInsideSubSelect", {},
      "SELECT (SELECT COUNT(*) FROM ORVAN_PEC.PROP p, ORVAN_FIN.CEP ce WHERE p.CEP = ce.CEP(+) "
      "AND ce.CODIGO_CIDADE IS NULL) N FROM DUAL",
-     {},
-     "1"},
-    {"UnaliasedSchemaTableTakesBareName",
-     {},
-     "SELECT CEP.CODIGO_CIDADE FROM ORVAN_FIN.CEP WHERE CEP.CEP = '11111'",
-     {},
-     "100"},
-    {"DecodeMatchesNullWithNull",
-     {},
+     {}, "1"},
+    {"BetweenInsideOuterJoinedQuery", {},
+     std::string("SELECT o.ID ") + chain + "AND p.CEP = ce.CEP(+) AND o.ID BETWEEN 2 AND 3 ORDER BY o.ID",
+     {}, "2;3"},
+    {"UnaliasedSchemaTableTakesBareName", {},
+     "SELECT CEP.CODIGO_CIDADE FROM ORVAN_FIN.CEP WHERE CEP.CEP = '11111'", {}, "100"},
+    {"DecodeMatchesNullWithNull", {},
      "SELECT ID, DECODE(SITUACAO, NULL, 'nula', 'CA', 'canc', 'outra') FROM ORVAN_PEC.ORDEM ORDER BY ID",
-     {},
-     "1|outra;2|canc;3|nula"},
-    {"DecodeEmptyStringIsNull",
-     {},
-     "SELECT DECODE(SITUACAO, '', 'vazia', 'x') FROM ORVAN_PEC.ORDEM WHERE ID = 3",
-     {},
-     "vazia"},
-    {"DecodeWithoutDefaultGivesNull",
-     {},
-     "SELECT DECODE(ID, 1, 'um') FROM ORVAN_PEC.ORDEM ORDER BY ID",
-     {},
-     "um;~;~"},
-    {"DecodeOverWindowFunction",
-     {},
+     {}, "1|outra;2|canc;3|nula"},
+    {"DecodeEmptyStringIsNull", {},
+     "SELECT DECODE(SITUACAO, '', 'vazia', 'x') FROM ORVAN_PEC.ORDEM WHERE ID = 3", {}, "vazia"},
+    {"DecodeWithoutDefaultGivesNull", {},
+     "SELECT DECODE(ID, 1, 'um') FROM ORVAN_PEC.ORDEM ORDER BY ID", {}, "um;~;~"},
+    {"DecodeOverWindowFunction", {},
      "SELECT ID, DECODE(SUM(VALOR) OVER(), 0, 0, ROUND((NVL(VALOR, 0) * 100) / SUM(VALOR) OVER(), 2)) "
      "FROM ORVAN_PEC.ORDEM ORDER BY ID",
-     {},
-     "1|95.45;2|0;3|4.55"},
+     {}, "1|95.45;2|0;3|4.55"},
     {"Nvl", {}, "SELECT NVL(VALOR, -1) FROM ORVAN_PEC.ORDEM ORDER BY ID", {}, "10.5;-1;0.5"},
-    {"SubstrFromZeroAndNumbers",
-     {},
+    {"SubstrFromZeroAndNumbers", {},
      "SELECT SUBSTR('abcdef', 0, 3), SUBSTR('abcdef', -2), SUBSTR('abc', 5), SUBSTR(VALOR, 1, 2), "
      "SUBSTR('joão', 3, 1) FROM ORVAN_PEC.ORDEM WHERE ID = 3",
-     {},
-     "abc|ef|~|.5|ã"},
-    {"TruncDatesAndNumbers",
-     {},
-     "SELECT TRUNC('2024-03-01 13:45:10'), TRUNC(12.789, 1), TRUNC(-1.5) FROM DUAL",
-     {},
+     {}, "abc|ef|~|.5|ã"},
+    {"TruncDatesAndNumbers", {},
+     "SELECT TRUNC('2024-03-01 13:45:10'), TRUNC(12.789, 1), TRUNC(-1.5) FROM DUAL", {},
      "2024-03-01 00:00:00|12.7|-1"},
-    {"RoundLikeDecimalNumbers",
-     {},
-     "SELECT ROUND(2.675, 2), ROUND(-2.5), ROUND(1.005, 2), ROUND(7) FROM DUAL",
-     {},
-     "2.68|-3|1.01|7"},
+    {"RoundLikeDecimalNumbers", {},
+     "SELECT ROUND(2.675, 2), ROUND(-2.5), ROUND(1.005, 2), ROUND(7) FROM DUAL", {}, "2.68|-3|1.01|7"},
+    {"DivisionIsDecimal", {},
+     "SELECT 5 / 2, ID * 100 / 8, 7 - 6 / 4 * 2, 'r' || 10 / 4 FROM ORVAN_PEC.ORDEM WHERE ID = 3", {},
+     "2.5|37.5|4|r2.5"},
+    {"DateArithmeticCountsDays", {},
+     "SELECT TRUNC('2024-03-01 13:00:00') + 1, TO_DATE('2024-03-05') - TO_DATE('2024-03-01'), "
+     "TRUNC(SYSDATE) - TRUNC(SYSDATE - 2), TO_DATE('2024-03-01') - 1 / 24, "
+     "ADD_MONTHS(TO_DATE('2024-01-31'), 1), LAST_DAY(TO_DATE('2023-02-10')) FROM DUAL",
+     {}, "2024-03-02 00:00:00|4|2|2024-02-29 23:00:00|2024-02-29 00:00:00|2023-02-28 00:00:00"},
+    {"NullsSortLastAscendingFirstDescending", {},
+     "SELECT (SELECT GROUP_CONCAT(NVL(SITUACAO, '~'), ',') FROM "
+     "(SELECT SITUACAO FROM ORVAN_PEC.ORDEM ORDER BY SITUACAO)), "
+     "(SELECT GROUP_CONCAT(NVL(SITUACAO, '~'), ',') FROM "
+     "(SELECT SITUACAO FROM ORVAN_PEC.ORDEM ORDER BY SITUACAO DESC)) FROM DUAL",
+     {}, "AB,CA,~|~,CA,AB"},
+    {"NullsInWindowOrder", {},
+     "SELECT ID, ROW_NUMBER() OVER (ORDER BY SITUACAO) FROM ORVAN_PEC.ORDEM ORDER BY ID", {},
+     "1|1;2|2;3|3"},
     {"UserIsTheLogin", {}, "SELECT USER, TRIM(user) FROM DUAL", {}, "TESTER|TESTER"},
     {"DualWithAlias", {}, "SELECT d.DUMMY FROM DUAL d", {}, "X"},
-    {"PackageFunctionWithAndWithoutParentheses",
-     {},
-     "SELECT ORVAN_PEC.PKG_TESTE.DOBRO(o.ID), ORVAN.PERMISSAO_EMPRESA(o.ID) FROM ORVAN_PEC.ORDEM o ORDER BY "
-     "o.ID",
-     {},
-     "2|0;4|1;6|1"},
-    {"SequenceNextValBesideColumn",
-     {},
-     "SELECT ORVAN_PEC.SQ_TESTE.NEXTVAL, o.ID FROM ORVAN_PEC.ORDEM o WHERE o.ID = 1",
-     {},
-     "6|1"},
-    {"SequenceCurrValAfterNextVal",
-     {"SELECT ORVAN_PEC.SQ_TESTE.NEXTVAL FROM DUAL"},
-     "SELECT ORVAN_PEC.SQ_TESTE.CURRVAL FROM DUAL",
-     {},
-     "6"},
+    {"PackageFunctionWithAndWithoutParentheses", {},
+     "SELECT ORVAN_PEC.PKG_TESTE.DOBRO(o.ID), ORVAN.PERMISSAO_EMPRESA(o.ID) "
+     "FROM ORVAN_PEC.ORDEM o ORDER BY o.ID",
+     {}, "2|0;4|1;6|1"},
+    {"SequenceNextValBesideColumn", {},
+     "SELECT ORVAN_PEC.SQ_TESTE.NEXTVAL, o.ID FROM ORVAN_PEC.ORDEM o WHERE o.ID = 1", {}, "6|1"},
+    {"SequenceCurrValAfterNextVal", {"SELECT ORVAN_PEC.SQ_TESTE.NEXTVAL FROM DUAL"},
+     "SELECT ORVAN_PEC.SQ_TESTE.CURRVAL FROM DUAL", {}, "6"},
     {"AnonymousBlockRunsInOrder",
      {"begin\n  ORVAN.SET_NLS_PARAMETERS;\n  ORVAN.PKG_ORVAN.SET_EMPRESA(:empresa);\n"
       "  insert into ORVAN_FIN.CIDADE (ID_CIDADE, UF) values (ORVAN_PEC.SQ_TESTE.NEXTVAL, 'MG');\n"
       "  update ORVAN_FIN.CIDADE c set c.TIPO = 'n' where c.UF = 'MG';\nend;"},
-     "SELECT ORVAN.PKG_ORVAN.Get_Empresa EMPRESA, c.ID_CIDADE, c.TIPO FROM ORVAN_FIN.CIDADE c WHERE c.UF = "
-     "'MG'",
-     {{"EMPRESA", 3}},
-     "3|6|n"},
-    {"BlockWithoutBlanksAroundKeywords",
-     {"BEGIN  ORVAN.SET_NLS_PARAMETERS;  DELETE ORVAN_FIN.CIDADE;END;"},
-     "SELECT COUNT(*) FROM ORVAN_FIN.CIDADE",
-     {},
-     "0"},
-    {"DeleteWithoutFrom",
-     {"delete ORVAN_FIN.CEP where CEP = '22222'"},
-     "SELECT COUNT(*) FROM ORVAN_FIN.CEP",
-     {},
-     "1"},
+     "SELECT ORVAN.PKG_ORVAN.Get_Empresa EMPRESA, c.ID_CIDADE, c.TIPO FROM ORVAN_FIN.CIDADE c WHERE c.UF = 'MG'",
+     {{"EMPRESA", 3}}, "3|6|n"},
+    {"BlockWithoutBlanksAroundKeywords", {"BEGIN  ORVAN.SET_NLS_PARAMETERS;  DELETE ORVAN_FIN.CIDADE;END;"},
+     "SELECT COUNT(*) FROM ORVAN_FIN.CIDADE", {}, "0"},
+    {"DeleteWithoutFrom", {"delete ORVAN_FIN.CEP where CEP = '22222'"},
+     "SELECT COUNT(*) FROM ORVAN_FIN.CEP", {}, "1"},
     {"UpdateAliasedColumns",
      {"update ORVAN_PEC.ORDEM o set o.VALOR = o.ID * 2, o.SITUACAO = 'X' where o.ID = 2"},
-     "SELECT VALOR, SITUACAO FROM ORVAN_PEC.ORDEM WHERE ID = 2",
-     {},
-     "4|X"},
-    {"EmptyStringLiteralIsNull",
-     {},
-     "SELECT COUNT(*), NVL('', 'x') FROM ORVAN_PEC.ORDEM WHERE SITUACAO = ''",
-     {},
-     "0|x"},
+     "SELECT VALOR, SITUACAO FROM ORVAN_PEC.ORDEM WHERE ID = 2", {}, "4|X"},
+    {"EmptyStringLiteralIsNull", {},
+     "SELECT COUNT(*), NVL('', 'x') FROM ORVAN_PEC.ORDEM WHERE SITUACAO = ''", {}, "0|x"},
     {"EmptyBoundValueIsNull", {}, "SELECT NVL(:s, 'nulo') FROM DUAL", {{"s", ""}}, "nulo"},
-    {"ConcatenationIgnoresNull",
-     {},
-     "SELECT 'a' || NULL || 'b', NULL || NULL, 'v=' || 1 || ';' || 0.5 || ';' || 10.0 || ';' || -0.25 FROM "
-     "DUAL",
-     {},
-     "ab|~|v=1;.5;10;-.25"},
-    {"ConcatenationOfCallsAndCase",
-     {},
+    {"ConcatenationIgnoresNull", {},
+     "SELECT 'a' || NULL || 'b', NULL || NULL, 'v=' || 1 || ';' || 0.5 || ';' || 10.0 || ';' || -0.25 "
+     "FROM DUAL",
+     {}, "ab|~|v=1;.5;10;-.25"},
+    {"ConcatenationOfCallsAndCase", {},
      "SELECT '(' || o.ID || ') ' || UPPER(p.NOME) || CASE WHEN o.ID = 1 THEN '!' END "
      "FROM ORVAN_PEC.ORDEM o, ORVAN_PEC.PROP p WHERE o.ID_PROP = p.ID ORDER BY o.ID",
-     {},
-     "(1) FAZENDA ÁGUA!;(2) SÍTIO;(3) JOÃO"},
-    {"LikeIsCaseSensitive",
-     {},
+     {}, "(1) FAZENDA ÁGUA!;(2) SÍTIO;(3) JOÃO"},
+    {"LikeIsCaseSensitive", {},
      "SELECT (SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE NOME LIKE 'sít%'), "
      "(SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE NOME LIKE 'Sít%'), "
      "(SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE UPPER(NOME) LIKE '%JOÃO%') FROM DUAL",
-     {},
-     "0|1|1"},
-    {"ScalarSubSelect",
-     {},
-     "SELECT o.ID, (SELECT p.NOME FROM ORVAN_PEC.PROP p WHERE p.ID = o.ID_PROP) FROM ORVAN_PEC.ORDEM o WHERE "
-     "o.ID = 1",
-     {},
-     "1|Fazenda Água"},
-    {"InSubSelectAndCountDistinct",
-     {},
+     {}, "0|1|1"},
+    {"ScalarSubSelect", {},
+     "SELECT o.ID, (SELECT p.NOME FROM ORVAN_PEC.PROP p WHERE p.ID = o.ID_PROP) "
+     "FROM ORVAN_PEC.ORDEM o WHERE o.ID = 1",
+     {}, "1|Fazenda Água"},
+    {"InSubSelectAndCountDistinct", {},
      "SELECT COUNT(DISTINCT DATA_ABATE), COUNT(*) FROM ORVAN_PEC.ORDEM "
      "WHERE ID_PROP IN (SELECT ID FROM ORVAN_PEC.PROP WHERE CEP IS NOT NULL)",
-     {},
-     "1|2"},
+     {}, "1|2"},
+    {"SelectUnique", {}, "SELECT UNIQUE DATA_ABATE FROM ORVAN_PEC.ORDEM ORDER BY 1", {},
+     "2024-03-01 00:00:00;2024-03-02 00:00:00"},
     {"MinusIsExcept", {}, "SELECT ID FROM ORVAN_PEC.ORDEM MINUS SELECT 2 FROM DUAL ORDER BY 1", {}, "1;3"},
     {"CommentsAreIgnored", {}, "SELECT /* a comment */ 1 -- another\nFROM DUAL", {}, "1"},
-    {"RowidPseudoColumn",
-     {},
-     "SELECT COUNT(*) FROM (SELECT ROWID, NOME FROM ORVAN_PEC.PROP) WHERE ROWID > 0",
-     {},
-     "3"},
-    {"BetweenInsideOuterJoinedQuery",
-     {},
-     std::string("SELECT o.ID ") + chain + "AND p.CEP = ce.CEP(+) AND o.ID BETWEEN 2 AND 3 ORDER BY o.ID",
-     {},
-     "2;3"},
+    {"RowidPseudoColumn", {},
+     "SELECT COUNT(*) FROM (SELECT ROWID, NOME FROM ORVAN_PEC.PROP) WHERE ROWID > 0", {}, "3"},
 };
+// clang-format on
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DialectTest : public ::testing::TestWithParam<Case> {};
 
@@ -233,6 +190,7 @@ struct Unsupported {
     const char* construct; // the error text names it
 };
 
+// clang-format off
 const std::vector<Unsupported> unsupported = {
     {"ConnectBy", "SELECT ID FROM ORVAN_PEC.PROP CONNECT BY PRIOR ID = ID", "CONNECT BY"},
     {"Merge", "MERGE INTO ORVAN_PEC.PROP p USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET NOME = 'x'",
@@ -258,6 +216,11 @@ const std::vector<Unsupported> unsupported = {
     {"ForUpdate", "SELECT ID FROM ORVAN_PEC.PROP FOR UPDATE", "FOR UPDATE"},
     {"QuotedLiteral", "SELECT q'[x]' FROM DUAL", "q'"},
 };
+// clang-format on
+
+void PrintTo(const Unsupported& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UnsupportedTest : public ::testing::TestWithParam<Unsupported> {};
 
@@ -275,6 +238,28 @@ TEST_P(UnsupportedTest, FailsNamingTheConstruct) {
 
 INSTANTIATE_TEST_SUITE_P(Constructs, UnsupportedTest, ::testing::ValuesIn(unsupported),
                          caseName<Unsupported>);
+
+TEST(DialectTest, UnaliasedExpressionsKeepOracleNames) {
+    TestDatabase database(fixture);
+    Connection connection = database.open();
+    const auto result =
+        connection.fetchAll("SELECT NVL(VALOR, 0), SYSDATE, USER, ORVAN_PEC.SQ_TESTE.NEXTVAL, "
+                            "COUNT(*) OVER (), o.ID, ID + 1 \"Next\", 'x' || ID AS ROTULO "
+                            "FROM ORVAN_PEC.ORDEM o WHERE ID = 1");
+    EXPECT_EQ(result.columns, (std::vector<std::string>{"NVL(VALOR,0)", "SYSDATE", "USER", "NEXTVAL",
+                                                        "COUNT(*)OVER()", "ID", "Next", "ROTULO"}));
+}
+
+TEST(DialectTest, DivisionByZeroIsAnError) {
+    TestDatabase database(fixture);
+    Connection connection = database.open();
+    try {
+        connection.fetchAll("SELECT VALOR / (ID - 1) FROM ORVAN_PEC.ORDEM WHERE ID = 1");
+        FAIL() << "SQLite's NULL for a zero divisor went through";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), 1476);
+    }
+}
 
 TEST(DialectTest, SeveralStatementsNeedABlock) {
     TestDatabase database(fixture);

@@ -1,6 +1,10 @@
 #include "ExpressionRewriter.h"
 
+#include "OperatorRewriter.h"
+
 #include "engine/Error.h"
+
+#include <algorithm>
 
 namespace engine::dialect {
 
@@ -91,6 +95,38 @@ Sequence functionCall(std::string name, Sequence arguments = {}) {
     return {Node::word(std::move(name)), Node::group(std::move(arguments))};
 }
 
+// Oracle sorts NULL after every value in ascending order and before them in descending order;
+// SQLite does the opposite. Every ORDER BY term without its own NULLS gets Oracle's rule.
+void orderNullsAsOracle(Sequence& level) {
+    for (std::size_t i = 0; i + 1 < level.size(); ++i) {
+        if (!level[i].isWord("ORDER") || !level[i + 1].isWord("BY"))
+            continue;
+        std::size_t end = i + 2;
+        while (end < level.size() &&
+               !level[end].isAnyWord({"LIMIT", "OFFSET", "FETCH", "ROWS", "RANGE", "GROUPS", "FOR"}))
+            ++end;
+        const Sequence terms(level.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                             level.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<Sequence> ordered;
+        for (auto term : split(terms)) {
+            const bool explicitNulls =
+                std::any_of(term.begin(), term.end(), [](const Node& node) { return node.isWord("NULLS"); });
+            if (!explicitNulls && !term.empty()) {
+                const bool descending = term.back().isWord("DESC");
+                term.push_back(Node::word("NULLS"));
+                term.push_back(Node::word(descending ? "FIRST" : "LAST"));
+            }
+            ordered.push_back(std::move(term));
+        }
+        const Sequence replacement = joined(ordered, Node::symbol(","));
+        level.erase(level.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                    level.begin() + static_cast<std::ptrdiff_t>(end));
+        level.insert(level.begin() + static_cast<std::ptrdiff_t>(i + 2), replacement.begin(),
+                     replacement.end());
+        i += 1 + replacement.size();
+    }
+}
+
 // Rewrites the name at `i`; returns the number of nodes that replaced it (and its argument group).
 std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& context) {
     const Node& node = level[i];
@@ -142,88 +178,6 @@ std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& 
     return replacement.size();
 }
 
-// A unary sign binds tighter than ||: "-a || b" concatenates -a.
-std::size_t withSign(const Sequence& level, std::size_t start) {
-    if (start == 0 || !(level[start - 1].isSymbol("-") || level[start - 1].isSymbol("+")))
-        return start;
-    const bool unary =
-        start == 1 || level[start - 2].kind == Node::Kind::Symbol || isReservedWord(level[start - 2]);
-    return unary ? start - 1 : start;
-}
-
-// Where the operand that ends at `last` begins: a literal, a name, a call (with OVER (...)), a
-// group, or CASE ... END. || binds tighter than any other operator, so an operand is one of those.
-std::size_t operandStart(const Sequence& level, std::size_t last) {
-    const Node& node = level[last];
-    if (node.isWord("END")) {
-        int depth = 0;
-        for (std::size_t i = last + 1; i-- > 0;) {
-            if (level[i].isWord("END"))
-                ++depth;
-            else if (level[i].isWord("CASE") && --depth == 0)
-                return i;
-        }
-        throw Error(905, "missing keyword (CASE without END)");
-    }
-    if (node.kind == Node::Kind::Group) {
-        std::size_t start = last;
-        if (start >= 2 && level[start - 1].isWord("OVER") && level[start - 2].kind == Node::Kind::Group)
-            start -= 2;
-        if (start >= 1 && level[start - 1].kind == Node::Kind::Name && !isReservedWord(level[start - 1]))
-            --start;
-        return withSign(level, start);
-    }
-    return withSign(level, last);
-}
-
-std::size_t operandEnd(const Sequence& level, std::size_t first) {
-    if (first >= level.size())
-        throw Error(936, "missing expression after ||");
-    const Node& node = level[first];
-    if (node.isSymbol("-") || node.isSymbol("+"))
-        return operandEnd(level, first + 1);
-    if (node.isWord("CASE")) {
-        int depth = 0;
-        for (std::size_t i = first; i < level.size(); ++i) {
-            if (level[i].isWord("CASE"))
-                ++depth;
-            else if (level[i].isWord("END") && --depth == 0)
-                return i;
-        }
-        throw Error(905, "missing keyword (CASE without END)");
-    }
-    std::size_t end = first;
-    if (node.kind == Node::Kind::Name && end + 1 < level.size() && level[end + 1].kind == Node::Kind::Group)
-        ++end;
-    if (end + 2 < level.size() && level[end + 1].isWord("OVER") && level[end + 2].kind == Node::Kind::Group)
-        end += 2;
-    return end;
-}
-
-void rewriteConcatenation(Sequence& level) {
-    for (std::size_t i = 0; i < level.size(); ++i) {
-        if (!level[i].isSymbol("||"))
-            continue;
-        if (i == 0)
-            throw Error(936, "missing expression before ||");
-        const std::size_t start = operandStart(level, i - 1);
-        std::vector<Sequence> operands{Sequence(level.begin() + static_cast<std::ptrdiff_t>(start),
-                                                level.begin() + static_cast<std::ptrdiff_t>(i))};
-        std::size_t end = i;
-        while (end < level.size() && level[end].isSymbol("||")) {
-            const std::size_t last = operandEnd(level, end + 1);
-            operands.emplace_back(level.begin() + static_cast<std::ptrdiff_t>(end + 1),
-                                  level.begin() + static_cast<std::ptrdiff_t>(last + 1));
-            end = last + 1;
-        }
-        const Sequence replacement = functionCall("concat", joined(operands, Node::symbol(",")));
-        level.erase(level.begin() + static_cast<std::ptrdiff_t>(start),
-                    level.begin() + static_cast<std::ptrdiff_t>(end));
-        level.insert(level.begin() + static_cast<std::ptrdiff_t>(start), replacement.begin(),
-                     replacement.end());
-        i = start + replacement.size() - 1;
-    }
-}
 } // namespace
 
 StatementContext collectContext(const Sequence& statement) {
@@ -236,7 +190,10 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
     for (std::size_t i = 0; i < level.size();) {
         rejectUnsupported(level, i);
         Node& node = level[i];
-        if (node.kind == Node::Kind::String && node.text.empty()) {
+        if (node.isWord("UNIQUE") && i > 0 && level[i - 1].isWord("SELECT")) {
+            node = Node::word("DISTINCT");
+            ++i;
+        } else if (node.kind == Node::Kind::String && node.text.empty()) {
             node = Node::word("NULL"); // Oracle has no empty string
             ++i;
         } else if (node.kind == Node::Kind::Name) {
@@ -245,7 +202,8 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
             ++i;
         }
     }
-    rewriteConcatenation(level);
+    orderNullsAsOracle(level);
+    rewriteOperators(level);
 }
 
 } // namespace engine::dialect

@@ -30,7 +30,102 @@ bool startsTableReference(const Node& node) {
 bool isAliasName(const Node& node) {
     return node.kind == Node::Kind::Name && node.parts.size() == 1 && !isReservedWord(node);
 }
+// Where the select list of a block starts and ends (after SELECT and DISTINCT, up to FROM).
+std::pair<std::size_t, std::size_t> selectList(const Sequence& block) {
+    std::size_t start = 0;
+    while (start < block.size() && !block[start].isWord("SELECT"))
+        ++start;
+    ++start;
+    if (start < block.size() && block[start].isAnyWord({"DISTINCT", "UNIQUE", "ALL"}))
+        ++start;
+    std::size_t end = start;
+    while (end < block.size() && !block[end].isAnyWord({"FROM", "UNION", "INTERSECT", "MINUS", "EXCEPT"}) &&
+           !endsClause(block, end))
+        ++end;
+    return {start, end};
+}
+
+bool hasAlias(const Sequence& item) {
+    if (item.size() < 2 || !isAliasName(item.back()))
+        return false;
+    const Node& before = item[item.size() - 2];
+    return before.isWord("AS") || before.kind != Node::Kind::Symbol;
+}
+
+std::string headingText(const Sequence& sequence) {
+    std::string text;
+    for (const Node& node : sequence) {
+        switch (node.kind) {
+        case Node::Kind::Name:
+            text += node.upperName();
+            break;
+        case Node::Kind::String:
+            text += "'" + node.text + "'";
+            break;
+        case Node::Kind::Parameter:
+            text += ":" + node.text;
+            break;
+        case Node::Kind::Group:
+            text += "(" + headingText(node.children) + ")";
+            break;
+        case Node::Kind::OuterJoinMark:
+            text += "(+)";
+            break;
+        case Node::Kind::Number:
+        case Node::Kind::Symbol:
+            text += node.text;
+            break;
+        }
+    }
+    return text;
+}
+
+std::string headingOf(const Sequence& item) {
+    if (item.empty() || hasAlias(item))
+        return {};
+    if (item.size() > 1)
+        return headingText(item);
+    const Node& node = item[0];
+    if (node.kind != Node::Kind::Name)
+        return {};
+    const std::string last = node.upperPart(node.parts.size() - 1);
+    if (node.parts.size() >= 2 && (last == "NEXTVAL" || last == "CURRVAL"))
+        return last;
+    if (node.isAnyWord(
+            {"SYSDATE", "USER", "SYSTIMESTAMP", "CURRENT_DATE", "LOCALTIMESTAMP", "CURRENT_TIMESTAMP"}))
+        return last;
+    return {};
+}
 } // namespace
+
+std::vector<std::string> oracleHeadings(const Sequence& block) {
+    const auto [start, end] = selectList(block);
+    std::vector<std::string> headings;
+    if (start >= end)
+        return headings;
+    for (const auto& item : split(Sequence(block.begin() + static_cast<std::ptrdiff_t>(start),
+                                           block.begin() + static_cast<std::ptrdiff_t>(end))))
+        headings.push_back(headingOf(item));
+    return headings;
+}
+
+void applyHeadings(Sequence& block, const std::vector<std::string>& headings) {
+    const auto [start, end] = selectList(block);
+    if (start >= end)
+        return;
+    auto items = split(Sequence(block.begin() + static_cast<std::ptrdiff_t>(start),
+                                block.begin() + static_cast<std::ptrdiff_t>(end)));
+    if (items.size() != headings.size())
+        return;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!headings[i].empty())
+            items[i].insert(items[i].end(), {Node::word("AS"), Node::name({{headings[i], true}})});
+    }
+    const Sequence list = joined(items, Node::symbol(","));
+    block.erase(block.begin() + static_cast<std::ptrdiff_t>(start),
+                block.begin() + static_cast<std::ptrdiff_t>(end));
+    block.insert(block.begin() + static_cast<std::ptrdiff_t>(start), list.begin(), list.end());
+}
 
 SelectClauses findClauses(const Sequence& block) {
     SelectClauses clauses;

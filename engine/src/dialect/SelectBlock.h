@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine::dialect {
 
@@ -25,6 +26,14 @@ void forEachSelectBlock(Sequence& level, const std::function<void(Sequence&)>& r
 // Table references of a FROM list: ORVAN_PEC.LOTE_ABATE L becomes ORVAN_PEC__LOTE_ABATE L, and an
 // unaliased one takes its bare table name as alias. FROM DUAL goes away.
 void mapTableReferences(Sequence& block);
+
+// Oracle's result name for each item of the select list of `block` that SQLite would name
+// differently once rewritten (an expression without alias: NVL(A,0), SYSDATE, USER, SEQ.NEXTVAL);
+// empty for the others.
+std::vector<std::string> oracleHeadings(const Sequence& block);
+
+// Gives those items their Oracle names as quoted aliases.
+void applyHeadings(Sequence& block, const std::vector<std::string>& headings);
 
 // One table name as SQLite knows it, for the target of INSERT, UPDATE and DELETE.
 Node physicalTable(const Node& name);

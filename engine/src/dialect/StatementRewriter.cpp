@@ -8,6 +8,7 @@
 #include "engine/Error.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine::dialect {
 
@@ -31,6 +32,7 @@ struct Adapted {
     std::string sql;
     Translation::Action action = Translation::Action::Read;
     std::string targetTable;
+    std::vector<std::string> headings = {}; // result names given as quoted aliases
 };
 
 // Groups first, then this level: its tables, its expressions, and its outer joins.
@@ -156,7 +158,20 @@ Adapted adaptStatement(const std::vector<Token>& tokens) {
     const Node& first = statement[0];
     Adapted adapted;
     if (first.isAnyWord({"SELECT", "WITH"})) {
+        std::vector<std::string> headings;
+        forEachSelectBlock(statement, [&](Sequence& block) {
+            if (headings.empty())
+                headings = oracleHeadings(block);
+        });
         rewriteLevel(statement, context);
+        bool firstBlock = true;
+        forEachSelectBlock(statement, [&](Sequence& block) {
+            if (firstBlock)
+                applyHeadings(block, headings);
+            firstBlock = false;
+        });
+        std::copy_if(headings.begin(), headings.end(), std::back_inserter(adapted.headings),
+                     [](const std::string& heading) { return !heading.empty(); });
         adapted.sql = finished(statement);
     } else if (first.isWord("INSERT")) {
         adapted = adaptInsert(std::move(statement), context);
@@ -287,6 +302,7 @@ Translation translateTokens(const std::vector<Token>& allTokens) {
         return translation;
     }
     Adapted adapted = adaptStatement(tokens);
+    translation.quotedAliases = std::move(adapted.headings);
     translation.statements.push_back(std::move(adapted.sql));
     translation.actions.push_back(adapted.action);
     translation.targetTables.push_back(std::move(adapted.targetTable));
