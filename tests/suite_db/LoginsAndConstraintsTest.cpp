@@ -144,4 +144,19 @@ TEST_F(ConstraintTest, ServerRefusesWhatTheSchemaForbids) {
         EXPECT_EQ(errorCode(c.action), c.expected) << c.name;
 }
 
+TEST_F(ConstraintTest, SecondReleaseReachesTheOperatorAsItsOwnMessage) {
+    release(static_cast<double>(linha));
+    std::string raw;
+    try {
+        release(static_cast<double>(linha));
+    } catch (const engine::Error& error) {
+        raw = error.what();
+    }
+    const std::string message =
+        scalar(connection, "select orvan.pkg_erro.mensagem_erro(:1) mensagem from dual",
+               engine::Params().set("1", raw));
+    EXPECT_EQ(message.rfind("Esta linha de preço do lote já possui liberação", 0), 0u)
+        << raw << " -> " << message;
+}
+
 } // namespace
