@@ -1,0 +1,125 @@
+// orvan-sql as an operator runs it: options, settings, scripts, output formats and errors.
+#include "TestDatabase.h"
+
+#include <suite_db/SuiteDb.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace engine::test {
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class OrvanSqlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        suite_db::createSchema(m_database.path());
+        suite_db::createLogin(m_database.path(), "operador", "Senha123");
+        m_settings = m_database.folder() + "/orvan.ini";
+        std::ofstream(m_settings)
+            << "[aliases]\nTESTE=" << m_database.path()
+            << "\n[library]\nserver_name=TESTE\nuser_name=OPERADOR\npassword=Senha123\n";
+        chmod(m_settings.c_str(), 0600);
+    }
+
+    ProgramRun run(const std::vector<std::string>& arguments, const std::string& input = {}) const {
+        const std::string inputFile = m_database.folder() + "/input.sql";
+        const std::string errorFile = m_database.folder() + "/stderr.txt";
+        std::ofstream(inputFile) << input;
+        std::string command = std::string(ORVAN_SQL_BINARY) + " --config " + quoted(m_settings);
+        for (const auto& argument : arguments)
+            command += " " + quoted(argument);
+        command += " < " + quoted(inputFile) + " 2> " + quoted(errorFile);
+        ProgramRun result;
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            result.out.append(buffer, n);
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::stringstream errors;
+        errors << std::ifstream(errorFile).rdbuf();
+        result.err = errors.str();
+        return result;
+    }
+
+    TestDatabase m_database;
+    std::string m_settings;
+};
+
+TEST_F(OrvanSqlTest, PrintsAnAlignedTableWithBoundParameters) {
+    const ProgramRun result = run(
+        {"-e", "SELECT :n * 2 DOBRO, :nome NOME, USER FROM DUAL", "--bind", "n=21", "--bind", "nome=João"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "DOBRO NOME USER    \n"
+                          "----- ---- --------\n"
+                          "   42 João OPERADOR\n"
+                          "\n"
+                          "1 row selected.\n\n");
+}
+
+TEST_F(OrvanSqlTest, PrintsCsv) {
+    const ProgramRun result = run({"--csv", "-e", "SELECT 'a,b' X, NULL Y, 1.5 Z FROM DUAL"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "X,Y,Z\n\"a,b\",,1.5\n");
+}
+
+TEST_F(OrvanSqlTest, RunsAScriptOfStatementsAndBlocks) {
+    const std::string script = "insert into ORVAN_FIN.INDICE (CODIGO_INDICE, DESCRICAO, CIFRA)\n"
+                               "values (90, 'Teste', 'T$');\n"
+                               "begin\n"
+                               "  update ORVAN_FIN.INDICE i set i.CIFRA = 'X$' where i.CODIGO_INDICE = 90;\n"
+                               "end;\n"
+                               "/\n"
+                               "select CIFRA from ORVAN_FIN.INDICE where CODIGO_INDICE = 90\n"
+                               "/\n";
+    const ProgramRun result = run({"--csv"}, script);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "CIFRA\nX$\n");
+}
+
+TEST_F(OrvanSqlTest, ErrorsAreOracleMessagesWithFailureStatus) {
+    const ProgramRun missing = run({"-e", "SELECT * FROM ORVAN_PEC.NAO_EXISTE"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "ORA-00942: table or view does not exist (ORVAN_PEC.NAO_EXISTE)\n");
+
+    const ProgramRun refused = run({"--password", "errada", "-e", "SELECT 1 FROM DUAL"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "ORA-01017: invalid username/password; logon denied\n");
+    EXPECT_EQ(refused.out, "");
+}
+
+TEST_F(OrvanSqlTest, SummaryCountsTheRowsOfEveryTable) {
+    const ProgramRun result = run({"--csv", "--summary"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("ORVAN.USUARIO,1\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("ORVAN_PEC.LOTE_ABATE_PRECO_LIBERADO,0\n"), std::string::npos) << result.out;
+}
+
+TEST_F(OrvanSqlTest, UnknownOptionShowsUsage) {
+    const ProgramRun result = run({"--colour"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("unknown option --colour"), std::string::npos);
+    EXPECT_NE(result.err.find("usage: orvan-sql"), std::string::npos);
+}
+
+} // namespace
+} // namespace engine::test
