@@ -19,6 +19,11 @@ class Query;
 // queries find it by name. Not copyable; owned by whoever created it (the data module).
 class Database : public QObject {
     Q_OBJECT
+    // Readable by name for tools and tests that reach the component only as a QObject.
+    Q_PROPERTY(QString databaseName READ databaseName)
+    Q_PROPERTY(QStringList params READ params)
+    Q_PROPERTY(bool connected READ connected)
+    Q_PROPERTY(bool adopted READ isAdopted)
 public:
     explicit Database(QObject* parent = nullptr);
     ~Database() override;

@@ -20,7 +20,8 @@ QString& defaultLocaleStorage() {
 // One section of a number mask, read the way the desktop framework reads it: '0' a digit that is
 // always shown, '#' a digit shown when significant, the first '.' the decimal point, a ',' anywhere
 // turns on thousands grouping (its position does not matter), quoted text and any other character
-// are literals. Literals before the decimal point are printed before the number, the others after it.
+// are literals. Literals before the first digit are printed before the number, those after the last
+// digit after it; the rare literal among the digits goes to the nearer end.
 struct NumberSection {
     QString prefix;
     QString suffix;
@@ -34,17 +35,24 @@ NumberSection parseSection(const QString& mask) {
     NumberSection section;
     bool afterPoint = false;
     bool seenIntegerZero = false;
+    bool seenDigit = false;
     int decimalsSeen = 0;
+    QString pending; // literals after the latest digit: a suffix unless another digit follows
     for (qsizetype i = 0; i < mask.size(); ++i) {
         const QChar c = mask[i];
         if (c == u'"' || c == u'\'') {
             const qsizetype end = mask.indexOf(c, i + 1);
-            const QString literal = mask.mid(i + 1, end < 0 ? -1 : end - i - 1);
-            (afterPoint ? section.suffix : section.prefix) += literal;
+            (seenDigit ? pending : section.prefix) += mask.mid(i + 1, end < 0 ? -1 : end - i - 1);
             if (end < 0)
                 break;
             i = end;
         } else if (c == u'0' || c == u'#') {
+            if (!afterPoint)
+                section.prefix += pending;
+            else
+                section.suffix += pending;
+            pending.clear();
+            seenDigit = true;
             if (afterPoint) {
                 ++decimalsSeen;
                 section.maxDecimals = decimalsSeen;
@@ -59,9 +67,10 @@ NumberSection parseSection(const QString& mask) {
         } else if (c == u',' && !afterPoint) {
             section.thousands = true;
         } else {
-            (afterPoint ? section.suffix : section.prefix) += c;
+            (seenDigit ? pending : section.prefix) += c;
         }
     }
+    section.suffix += pending;
     return section;
 }
 

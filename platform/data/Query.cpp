@@ -4,6 +4,8 @@
 #include "platform/data/Database.h"
 #include "platform/data/ValueConversion.h"
 
+#include <QFile>
+
 namespace platform::data {
 
 namespace {
@@ -81,6 +83,16 @@ Database& Query::database() const {
 
 QString Query::sqlText() const {
     return m_sql.join(u'\n');
+}
+
+QStringList Query::sqlFromFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw platform::Exception(QStringLiteral("Cannot read the statement %1").arg(path).toStdString());
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 Query::Param Query::paramByName(const QString& name) {

@@ -59,6 +59,9 @@ public:
     QStringList& sql() { return m_sql; } // editing the lines closes nothing; the next open uses them
     void setSql(const QStringList& lines) { m_sql = lines; }
     QString sqlText() const; // the lines joined with "\n"
+    // Statements live in .sql files (usually Qt resources, ":/..."); a missing file is an error.
+    static QStringList sqlFromFile(const QString& path);
+    void loadSql(const QString& path) { m_sql = sqlFromFile(path); }
 
     Param paramByName(const QString& name); // case-insensitive
     Param param(const QString& name) { return paramByName(name); }

@@ -10,6 +10,7 @@ namespace platform::lang {
 // is not a language, so it leaves the active one as it is.
 class LanguageDispatcher : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int activeLanguage READ activeLanguage WRITE setActiveLanguage NOTIFY languageChanged)
 public:
     explicit LanguageDispatcher(QObject* parent = nullptr);
 

@@ -38,6 +38,8 @@ Application& Application::instance() {
     if (g_instance == nullptr) {
         ensureQApplication();
         g_instance = new Application();
+        // A child of the QApplication, so that the library's objects can be found by name from it.
+        g_instance->setParent(QCoreApplication::instance());
         // Post routines run at the very start of the QApplication's destructor, while widgets can
         // still be destroyed: the application object's forms go there at the latest.
         qAddPostRoutine(&Application::destroyInstance);

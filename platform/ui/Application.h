@@ -28,6 +28,12 @@ public:
     // Widgets cannot have a QObject parent: a form owned by the application object is registered
     // here instead and destroyed with it (at the latest when the QApplication goes).
     void own(QWidget* form);
+    // The framework's form creation: a new form of type T, owned by the application object.
+    template <typename T> T* createForm() {
+        auto* form = new T();
+        own(form);
+        return form;
+    }
     QWidget* hiddenWindow(); // created on first call, never shown
     bool hasHiddenWindow() const { return !m_hiddenWindow.isNull(); }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <engine/Settings.h>
+
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <string>
+
+// A bare database file with only the rows a case needs, reachable through the engine by an alias
+// of its own. Bare databases accept any login.
+class TempDatabase {
+public:
+    explicit TempDatabase(const std::string& alias = "TESTDB")
+        : m_alias(alias) {
+        m_path = m_dir.filePath(QStringLiteral("test.db")).toStdString();
+        engine::Settings::instance().set("aliases", alias, m_path);
+    }
+
+    void exec(const std::string& sql) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(m_path.c_str(), &db) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + m_path);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        if (rc != SQLITE_OK)
+            throw std::runtime_error(message + " in: " + sql);
+    }
+
+    const std::string& alias() const { return m_alias; }
+    const std::string& path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_alias;
+    std::string m_path;
+};
