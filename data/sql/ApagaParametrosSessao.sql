@@ -1,0 +1,1 @@
+delete orvan.orvan_session where name like '*BDE*%'

@@ -1,0 +1,1 @@
+select ORVAN.PKG_ORVAN.Get_Empresa EMPRESA from dual

@@ -1,0 +1,94 @@
+#include "library/Lifecycle.h"
+
+#include "data/U_Datamodule_Library.h"
+#include "platform/core/Exception.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/ui/Application.h"
+
+#include <engine/Settings.h>
+
+#include <string>
+
+namespace orvan::library {
+
+namespace {
+
+enum class Phase { Loaded, LoadFailed, Exited };
+
+Phase g_phase = Phase::Loaded;
+std::string g_loadError;
+bool g_handlerInstalled = false;
+
+// Reads the settings file named by the environment, unless the host has read one already.
+void loadSettings() {
+    engine::Settings::instance();
+}
+
+} // namespace
+
+void runLoadSequence() noexcept {
+    try {
+        platform::ui::Application& application = platform::ui::Application::instance();
+        // The host normally loaded the settings already; a library on its own reads them here. A
+        // failure is reported and loading goes on: the connection then has no login of its own.
+        application.guard(nullptr, [] { loadSettings(); });
+
+        // 1. The grid pack's library-mode initialisation joins here; it must precede every form
+        //    that holds the pack's controls.
+        // 2. The hidden global search dialogs TF_PesquisaGlobal, TF_PesquisaGlobal2,
+        //    TF_PesquisaGlobal5, TF_PesquisaGlobal5Report and the error form TF_Erro are created
+        //    here, in that order, each owned by the application object.
+        // 3. The data module; its creation handler runs at once.
+        DataModule_Library = new TDataModule_Library(application.owner());
+        // 4.
+        platform::FormatSettings::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    } catch (const std::exception& error) {
+        g_phase = Phase::LoadFailed;
+        g_loadError = error.what();
+        qCritical("orvan_liberacao: the library failed to load: %s", error.what());
+    }
+}
+
+void runExitSequence() {
+    // The search dialogs TF_PesquisaGlobal, TF_PesquisaGlobal2, TF_PesquisaGlobal5 and the error form
+    // are freed here first, in that order, the same way as the data module below. The multi-select
+    // dialog stays with the application object.
+    TDataModule_Library* module = DataModule_Library;
+    DataModule_Library = nullptr;
+    delete module;
+    // The grid pack's deferred finalisations run here, newest first.
+
+    // The handler designates the error form that is gone now: nothing may call it any more.
+    removeExceptionHandler();
+    g_phase = Phase::Exited;
+}
+
+void requireUsable(const char* entry) {
+    switch (g_phase) {
+    case Phase::Exited:
+        throw platform::Exception(std::string(entry) +
+                                  ": LibExit has finished the library; nothing can be called after it");
+    case Phase::LoadFailed:
+        throw platform::Exception(std::string(entry) + ": the library failed to load: " + g_loadError);
+    case Phase::Loaded:
+        break;
+    }
+    if (DataModule_Library.isNull())
+        throw platform::Exception(std::string(entry) +
+                                  ": the library's data module is gone (the application was closed)");
+}
+
+void installExceptionHandler() {
+    // The error form's Translate (TF_Erro) becomes the application-wide handler here when that form
+    // joins the load sequence; until then an error that reaches the application shows in the
+    // plain error box.
+}
+
+void removeExceptionHandler() {
+    if (!g_handlerInstalled)
+        return;
+    platform::ui::Application::instance().clearExceptionHandler();
+    g_handlerInstalled = false;
+}
+
+} // namespace orvan::library

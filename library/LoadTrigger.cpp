@@ -1,0 +1,8 @@
+#include "library/Lifecycle.h"
+
+// Runs the load sequence when the host loads the library. Initialisers run in link order, and this
+// object is linked after everything else (see CMakeLists.txt), so every unit's own initialisation
+// (registrations, tables, the globals the load sequence sets) has run by then.
+__attribute__((constructor)) static void orvanLibraryLoaded() {
+    orvan::library::runLoadSequence();
+}

@@ -1,0 +1,57 @@
+// One library's whole life, in order: used before DBSync (it connects by itself), synchronised,
+// exited; then every entry refuses to run.
+
+#include "ModalWatcher.h"
+#include "Plugin.h"
+#include "SuiteFixture.h"
+
+#include <engine/Connection.h>
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include <functional>
+
+TEST(Lifecycle, FromLoadToLibExit) {
+    SuiteFixture suite;
+    Plugin& plugin = Plugin::load();
+
+    // No DBSync yet: the first query connects with the default parameters and the after-connect
+    // steps (role, language settings, company) must succeed for the screen to open.
+    {
+        ModalWatcher watcher;
+        plugin.Ex_F_LiberacaoCotaOC(0, true);
+        ASSERT_EQ(watcher.seen().size(), 1u);
+        EXPECT_EQ(watcher.seen()[0].name, "F_LiberacaoCotaOC");
+    }
+    EXPECT_TRUE(libraryProperty("Database1", "connected").toBool());
+    EXPECT_FALSE(libraryProperty("Database1", "adopted").toBool());
+    EXPECT_EQ(topLevelCount("ApplicationWindow"), 0) << "the hidden window comes with DBSync";
+
+    engine::Connection host =
+        engine::Connection::open(SuiteFixture::Alias, SuiteFixture::User, SuiteFixture::Password);
+    plugin.DBSync(0, host.handle(), 0);
+    EXPECT_TRUE(libraryProperty("Database1", "adopted").toBool());
+    EXPECT_EQ(topLevelCount("ApplicationWindow"), 1);
+
+    QPointer<QObject> module = libraryObject("DataModule_Library");
+    ASSERT_TRUE(module);
+    plugin.LibExit();
+    EXPECT_FALSE(module) << "LibExit frees the data module";
+    EXPECT_TRUE(host.isOpen()) << "freeing the adopted connection leaves the host's open";
+    EXPECT_EQ(host.fetchAll("select 1 from dual").rows.size(), 1u);
+
+    // Out of order: clear errors, not crashes.
+    const auto expectRefused = [](const char* entry, const std::function<void()>& call) {
+        try {
+            call();
+            ADD_FAILURE() << entry << " ran after LibExit";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("LibExit"), std::string::npos) << error.what();
+        }
+    };
+    expectRefused("DBSync", [&] { plugin.DBSync(0, host.handle(), 0); });
+    expectRefused("Ex_F_LiberacaoCotaOC", [&] { plugin.Ex_F_LiberacaoCotaOC(0, false); });
+    expectRefused("LibExit", [&] { plugin.LibExit(); });
+}
