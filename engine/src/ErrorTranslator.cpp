@@ -100,6 +100,14 @@ Error uniqueViolation(sqlite3* db, const std::string& detail) {
                  "unique constraint (" + oracleObjectName(table) + ": " + joined + ") violated");
 }
 
+Error invalidIdentifier(const std::string& name) {
+    // Built by appending: GCC 12 warns wrongly (-Wrestrict) on "\"" + name at -O2 and above.
+    std::string text(1, '"');
+    text += name;
+    text += "\": invalid identifier";
+    return Error(Error::InvalidIdentifier, text);
+}
+
 Error notNullViolation(const std::string& detail) {
     const auto dot = detail.find('.');
     const std::string table = oracleObjectName(detail.substr(0, dot));
@@ -148,10 +156,9 @@ Error translateSqliteError(sqlite3* db, int resultCode, Translation::Action acti
         }
     }
     if (const auto column = afterPrefix(message, "no such column: "); !column.empty())
-        return Error(Error::InvalidIdentifier, "\"" + upper(column) + "\": invalid identifier");
+        return invalidIdentifier(upper(column));
     if (const auto function = afterPrefix(message, "no such function: "); !function.empty())
-        return Error(Error::InvalidIdentifier,
-                     "\"" + oracleObjectName(upper(function)) + "\": invalid identifier");
+        return invalidIdentifier(oracleObjectName(upper(function)));
     if (const auto table = afterPrefix(message, "no such table: "); !table.empty())
         return Error(Error::TableNotFound,
                      "table or view does not exist (" + oracleObjectName(upper(table)) + ")");

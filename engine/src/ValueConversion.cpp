@@ -14,10 +14,17 @@ bool isWholeInteger(double number) {
     return std::trunc(number) == number && std::fabs(number) < 9.0e15;
 }
 
+int digits(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
 Value typedText(const char* text, int length) {
     const std::string_view view(text, static_cast<std::size_t>(length));
     DateTime dateTime;
-    if (isStoredDateTime(view) && DateTime::parseIso(std::string(view), dateTime))
+    if (isStoredDateTime(view) && parseStoredDateTime(view, dateTime))
         return Value(dateTime);
     return Value(std::string(view));
 }
@@ -32,6 +39,32 @@ bool isStoredDateTime(std::string_view text) {
             return false;
     }
     return true;
+}
+
+bool parseStoredDateTime(std::string_view text, DateTime& out) {
+    const bool dateOnly = text.size() == 10;
+    if (!dateOnly && !isStoredDateTime(text))
+        return false;
+    for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
+        if (i >= text.size() || !isDigit(text[i]))
+            return false;
+    }
+    if (text[4] != '-' || text[7] != '-')
+        return false;
+    DateTime parsed{digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2), 0, 0, 0};
+    if (!dateOnly) {
+        parsed.hour = digits(text, 11, 2);
+        parsed.minute = digits(text, 14, 2);
+        parsed.second = digits(text, 17, 2);
+    }
+    // The calendar check (months, leap days) stays with DateTime.
+    const bool plausible = parsed.month >= 1 && parsed.month <= 12 && parsed.day >= 1 && parsed.day <= 28 &&
+                           parsed.hour <= 23 && parsed.minute <= 59 && parsed.second <= 59;
+    if (plausible) {
+        out = parsed;
+        return true;
+    }
+    return DateTime::parseIso(std::string(text), out);
 }
 
 Value valueFromSqlite(sqlite3_value* value) {

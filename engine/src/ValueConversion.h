@@ -11,6 +11,9 @@ namespace engine {
 // Exactly "YYYY-MM-DD HH:MM:SS": the stored form of a date, typed as a date-time wherever it shows.
 bool isStoredDateTime(std::string_view text);
 
+// Reads a date in its stored form, or a date alone ("YYYY-MM-DD"), without copying the text.
+bool parseStoredDateTime(std::string_view text, DateTime& out);
+
 // Typing of the values that cross between the engine and SQLite. Numbers go in as integers when
 // they are whole, so that keys compare as integers; an empty text goes in as NULL (Oracle has no
 // empty string); date-times go in as their stored text.

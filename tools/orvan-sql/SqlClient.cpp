@@ -78,7 +78,7 @@ engine::Params SqlClient::params() const {
 
 void SqlClient::run(const std::string& statement, std::ostream& out) const {
     const std::string word = firstWord(statement);
-    if (word == "SELECT" || word == "WITH") {
+    if (word == "SELECT" || word == "WITH" || word == "EXPLAIN") {
         printResult(m_connection.fetchAll(statement, params()), m_options.format, out);
         return;
     }

@@ -150,8 +150,11 @@ std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& 
     } else if (size >= 2 && !node.parts.back().quoted &&
                (node.upperPart(size - 1) == "NEXTVAL" || node.upperPart(size - 1) == "CURRVAL")) {
         std::string sequenceName;
-        for (std::size_t p = 0; p + 1 < size; ++p)
-            sequenceName += (p ? "." : "") + node.upperPart(p);
+        for (std::size_t p = 0; p + 1 < size; ++p) {
+            if (p)
+                sequenceName += '.';
+            sequenceName += node.upperPart(p);
+        }
         replacement = functionCall(node.upperPart(size - 1) == "NEXTVAL" ? "nextval" : "currval",
                                    {Node::string(sequenceName)});
     } else if (node.isAnyWord(

@@ -60,13 +60,13 @@ std::string headingText(const Sequence& sequence) {
             text += node.upperName();
             break;
         case Node::Kind::String:
-            text += "'" + node.text + "'";
+            text.append(1, '\'').append(node.text).append(1, '\'');
             break;
         case Node::Kind::Parameter:
-            text += ":" + node.text;
+            text.append(1, ':').append(node.text);
             break;
         case Node::Kind::Group:
-            text += "(" + headingText(node.children) + ")";
+            text.append(1, '(').append(headingText(node.children)).append(1, ')');
             break;
         case Node::Kind::OuterJoinMark:
             text += "(+)";

@@ -301,6 +301,16 @@ Translation translateTokens(const std::vector<Token>& allTokens) {
         translation.targetTables.emplace_back();
         return translation;
     }
+    if (isWordToken(first, "EXPLAIN")) {
+        // EXPLAIN [QUERY PLAN] statement: the plan of the adapted statement.
+        const bool queryPlan = tokens.size() > 2 && isWordToken(tokens[1], "QUERY") && isWordToken(tokens[2], "PLAN");
+        const std::vector<Token> explained(tokens.begin() + (queryPlan ? 3 : 1), tokens.end());
+        Adapted adapted = adaptStatement(explained);
+        translation.statements.push_back((queryPlan ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + adapted.sql);
+        translation.actions.push_back(Translation::Action::Read);
+        translation.targetTables.emplace_back();
+        return translation;
+    }
     Adapted adapted = adaptStatement(tokens);
     translation.quotedAliases = std::move(adapted.headings);
     translation.statements.push_back(std::move(adapted.sql));

@@ -48,9 +48,9 @@ std::string emitNode(const Node& node) {
         return out + "'";
     }
     case Node::Kind::Parameter:
-        return ":" + node.text;
+        return std::string(1, ':').append(node.text);
     case Node::Kind::Group:
-        return "(" + emit(node.children) + ")";
+        return std::string(1, '(').append(emit(node.children)).append(1, ')');
     case Node::Kind::OuterJoinMark:
         return "(+)";
     case Node::Kind::Number:
@@ -173,8 +173,11 @@ std::string Node::upperPart(std::size_t index) const {
 
 std::string Node::upperName() const {
     std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        out += (i ? "." : "") + upperPart(i);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += '.';
+        out += upperPart(i);
+    }
     return out;
 }
 
@@ -231,8 +234,11 @@ bool isReservedWord(const Node& node) {
 
 std::string physicalName(const std::vector<NamePart>& parts, std::size_t count) {
     std::string out;
-    for (std::size_t i = 0; i < count; ++i)
-        out += (i ? "__" : "") + (parts[i].quoted ? parts[i].text : upper(parts[i].text));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i)
+            out += "__";
+        out += parts[i].quoted ? parts[i].text : upper(parts[i].text);
+    }
     return out;
 }
 
