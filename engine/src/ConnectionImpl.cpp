@@ -13,24 +13,6 @@
 namespace engine {
 
 namespace {
-// SET ROLE carries a password: it is recognised before any translation or cache sees the text.
-bool isSetRole(const std::string& sql) {
-    std::size_t at = sql.find_first_not_of(" \t\r\n");
-    auto word = [&](const char* expected) {
-        std::size_t i = 0;
-        for (; expected[i]; ++i) {
-            if (at + i >= sql.size() || std::toupper(static_cast<unsigned char>(sql[at + i])) != expected[i])
-                return false;
-        }
-        at += i;
-        return at < sql.size() && std::isspace(static_cast<unsigned char>(sql[at]));
-    };
-    if (at == std::string::npos || !word("SET"))
-        return false;
-    at = sql.find_first_not_of(" \t\r\n", at);
-    return at != std::string::npos && word("ROLE");
-}
-
 std::string databasePath(const std::string& alias) {
     if (const auto configured = Settings::instance().aliasPath(alias))
         return *configured;
@@ -250,10 +232,6 @@ long long ConnectionImpl::runBlock(const Translation& translation, const Params&
 
 std::unique_ptr<ResultStream> ConnectionImpl::query(const std::string& sql, const Params& params) {
     requireOpen();
-    if (isSetRole(sql)) {
-        setRole(sql);
-        return std::make_unique<ResultStream>();
-    }
     const auto translation = OracleDialect::translate(sql);
     if (translation->kind != Translation::Kind::Statement) {
         execute(sql, params);
@@ -273,10 +251,6 @@ std::unique_ptr<ResultStream> ConnectionImpl::query(const std::string& sql, cons
 
 long long ConnectionImpl::execute(const std::string& sql, const Params& params) {
     requireOpen();
-    if (isSetRole(sql)) {
-        setRole(sql);
-        return 0;
-    }
     const auto translation = OracleDialect::translate(sql);
     switch (translation->kind) {
     case Translation::Kind::Commit:
@@ -288,6 +262,8 @@ long long ConnectionImpl::execute(const std::string& sql, const Params& params) 
     case Translation::Kind::Block:
         return runBlock(*translation, params);
     case Translation::Kind::SetRole:
+        setRole(sql); // from the text itself: the translation never holds the password
+        return 0;
     case Translation::Kind::Statement:
         break;
     }

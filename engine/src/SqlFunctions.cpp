@@ -262,38 +262,70 @@ void toNumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     });
 }
 
-// Date formats made of DD, MM, YYYY, YY, HH24, HH, MI, SS and separators.
-std::string formatDate(const DateTime& date, const std::string& format) {
-    std::string out;
+// Date formats made of YYYY, YY, RR, MM, DD, HH24, HH, MI, SS and separators.
+enum class DateField { Year, ShortYear, Month, Day, Hour, Minute, Second, Separator };
+
+struct DateFormatItem {
+    DateField field;
+    char separator;
+};
+
+std::vector<DateFormatItem> dateFormat(const std::string& format) {
+    static constexpr std::pair<const char*, DateField> elements[] = {
+        {"YYYY", DateField::Year}, {"YY", DateField::ShortYear}, {"RR", DateField::ShortYear},
+        {"MM", DateField::Month},  {"DD", DateField::Day},       {"HH24", DateField::Hour},
+        {"HH", DateField::Hour},   {"MI", DateField::Minute},    {"SS", DateField::Second}};
     const std::string upper = upperUtf8(format);
-    char buffer[8];
+    std::vector<DateFormatItem> items;
     for (std::size_t i = 0; i < upper.size();) {
-        auto takes = [&](const char* token) {
-            if (upper.compare(i, std::strlen(token), token) != 0)
-                return false;
-            i += std::strlen(token);
-            return true;
-        };
-        if (takes("YYYY"))
-            std::snprintf(buffer, sizeof buffer, "%04d", date.year);
-        else if (takes("YY") || takes("RR"))
-            std::snprintf(buffer, sizeof buffer, "%02d", date.year % 100);
-        else if (takes("MM"))
-            std::snprintf(buffer, sizeof buffer, "%02d", date.month);
-        else if (takes("DD"))
-            std::snprintf(buffer, sizeof buffer, "%02d", date.day);
-        else if (takes("HH24") || takes("HH"))
-            std::snprintf(buffer, sizeof buffer, "%02d", date.hour);
-        else if (takes("MI"))
-            std::snprintf(buffer, sizeof buffer, "%02d", date.minute);
-        else if (takes("SS"))
-            std::snprintf(buffer, sizeof buffer, "%02d", date.second);
-        else if (std::isalpha(static_cast<unsigned char>(upper[i])))
+        const auto element =
+            std::find_if(std::begin(elements), std::end(elements), [&](const auto& candidate) {
+                return upper.compare(i, std::strlen(candidate.first), candidate.first) == 0;
+            });
+        if (element != std::end(elements)) {
+            items.push_back({element->second, '\0'});
+            i += std::strlen(element->first);
+        } else if (std::isalpha(static_cast<unsigned char>(upper[i]))) {
             throw Error(1821, "date format not recognized");
-        else {
-            buffer[0] = format[i++];
-            buffer[1] = '\0';
+        } else {
+            items.push_back({DateField::Separator, upper[i++]});
         }
+    }
+    return items;
+}
+
+int* fieldOf(DateTime& date, DateField field) {
+    switch (field) {
+    case DateField::Year:
+    case DateField::ShortYear:
+        return &date.year;
+    case DateField::Month:
+        return &date.month;
+    case DateField::Day:
+        return &date.day;
+    case DateField::Hour:
+        return &date.hour;
+    case DateField::Minute:
+        return &date.minute;
+    case DateField::Second:
+        return &date.second;
+    case DateField::Separator:
+        break;
+    }
+    return nullptr;
+}
+
+std::string formatDate(DateTime date, const std::string& format) {
+    std::string out;
+    char buffer[8];
+    for (const auto& item : dateFormat(format)) {
+        if (item.field == DateField::Separator) {
+            out += item.separator;
+            continue;
+        }
+        const int value = *fieldOf(date, item.field);
+        std::snprintf(buffer, sizeof buffer, item.field == DateField::Year ? "%04d" : "%02d",
+                      item.field == DateField::ShortYear ? value % 100 : value);
         out += buffer;
     }
     return out;
@@ -301,44 +333,20 @@ std::string formatDate(const DateTime& date, const std::string& format) {
 
 DateTime parseDate(const std::string& text, const std::string& format) {
     DateTime date{1, 1, 1, 0, 0, 0};
-    const std::string upper = upperUtf8(format);
     std::size_t at = 0;
-    auto number = [&](int digits) {
+    for (const auto& item : dateFormat(format)) {
+        if (item.field == DateField::Separator) {
+            ++at;
+            continue;
+        }
+        const int width = item.field == DateField::Year ? 4 : 2;
         int value = 0;
         int read = 0;
-        while (read < digits && at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+        for (; read < width && at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++read)
             value = value * 10 + (text[at++] - '0');
-            ++read;
-        }
         if (read == 0)
             throw Error(1858, "a non-numeric character was found where a numeric was expected");
-        return value;
-    };
-    for (std::size_t i = 0; i < upper.size();) {
-        auto takes = [&](const char* token) {
-            if (upper.compare(i, std::strlen(token), token) != 0)
-                return false;
-            i += std::strlen(token);
-            return true;
-        };
-        if (takes("YYYY"))
-            date.year = number(4);
-        else if (takes("YY") || takes("RR"))
-            date.year = 2000 + number(2);
-        else if (takes("MM"))
-            date.month = number(2);
-        else if (takes("DD"))
-            date.day = number(2);
-        else if (takes("HH24") || takes("HH"))
-            date.hour = number(2);
-        else if (takes("MI"))
-            date.minute = number(2);
-        else if (takes("SS"))
-            date.second = number(2);
-        else {
-            ++i;
-            ++at;
-        }
+        *fieldOf(date, item.field) = item.field == DateField::ShortYear ? 2000 + value : value;
     }
     DateTime checked;
     if (!DateTime::parseIso(date.toIso(), checked))

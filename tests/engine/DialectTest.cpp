@@ -91,6 +91,10 @@ const std::vector<Case> cases = {
      "2024-03-01 00:00:00|12.7|-1"},
     {"RoundLikeDecimalNumbers", {},
      "SELECT ROUND(2.675, 2), ROUND(-2.5), ROUND(1.005, 2), ROUND(7) FROM DUAL", {}, "2.68|-3|1.01|7"},
+    {"DateAndNumberFormats", {},
+     "SELECT TO_CHAR(TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI'), 'YYYY-MM-DD HH24:MI:SS'), "
+     "TO_CHAR(TO_DATE('2024-03-05'), 'DD/MM/RR'), TO_CHAR(1234.5, '9990.00'), TO_NUMBER('12.5') * 2 FROM DUAL",
+     {}, "2024-03-05 14:07:00|05/03/24|1234.50|25"},
     {"DivisionIsDecimal", {},
      "SELECT 5 / 2, ID * 100 / 8, 7 - 6 / 4 * 2, 'r' || 10 / 4 FROM ORVAN_PEC.ORDEM WHERE ID = 3", {},
      "2.5|37.5|4|r2.5"},

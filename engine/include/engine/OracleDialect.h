@@ -20,13 +20,13 @@ struct ENGINE_EXPORT Translation {
     std::vector<std::string> targetTables;   // one per statement: the table written, Oracle name
     std::vector<std::string> parameterNames; // upper-case, in order of first use
     std::vector<std::string> quotedAliases;  // result names Oracle keeps as written
-    std::string role;                        // SetRole only; the password is never kept here
 };
 
 class ENGINE_EXPORT OracleDialect {
 public:
     // Throws Error(UnsupportedSyntax, "... <construct> ...") for text it cannot adapt faithfully.
-    // SET ROLE is not translated here: its text carries a password and must never be cached.
+    // SET ROLE comes back as Kind::SetRole with no statements, and is never cached: its text
+    // carries a password.
     static std::shared_ptr<const Translation> translate(const std::string& oracleSql);
     static void clearCache();
 };

@@ -303,7 +303,8 @@ Translation translateTokens(const std::vector<Token>& allTokens) {
     }
     if (isWordToken(first, "EXPLAIN")) {
         // EXPLAIN [QUERY PLAN] statement: the plan of the adapted statement.
-        const bool queryPlan = tokens.size() > 2 && isWordToken(tokens[1], "QUERY") && isWordToken(tokens[2], "PLAN");
+        const bool queryPlan =
+            tokens.size() > 2 && isWordToken(tokens[1], "QUERY") && isWordToken(tokens[2], "PLAN");
         const std::vector<Token> explained(tokens.begin() + (queryPlan ? 3 : 1), tokens.end());
         Adapted adapted = adaptStatement(explained);
         translation.statements.push_back((queryPlan ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + adapted.sql);
