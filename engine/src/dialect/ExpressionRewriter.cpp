@@ -57,10 +57,13 @@ void rejectUnsupported(const Sequence& level, std::size_t i) {
         unsupported("SELECT ... FOR UPDATE");
     if (node.isWord("FETCH") && next && next->isAnyWord({"FIRST", "NEXT"}))
         unsupported("FETCH FIRST");
-    for (const char* word : {"PRIOR", "MERGE", "ROWNUM", "PIVOT", "UNPIVOT", "RETURNING", "MODEL"}) {
+    // Reserved words of Oracle only: anything else may be the name of a column.
+    for (const char* word : {"PRIOR", "ROWNUM", "RETURNING"}) {
         if (node.isWord(word))
             unsupported(word);
     }
+    if (node.isAnyWord({"PIVOT", "UNPIVOT"}) && next && next->kind == Node::Kind::Group)
+        unsupported(node.upperName());
     if (node.isSymbol(":=") || node.isSymbol("=>"))
         unsupported("PL/SQL assignment or named argument (" + node.text + ")");
     if (node.isSymbol("@"))

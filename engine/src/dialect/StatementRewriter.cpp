@@ -272,8 +272,7 @@ Translation translateTokens(const std::vector<Token>& allTokens) {
     const Token& first = tokens.front();
     if (isWordToken(first, "DECLARE"))
         unsupported("PL/SQL DECLARE section");
-    if (isWordToken(first, "BEGIN") && !(tokens.size() > 1 && (isWordToken(tokens[1], "TRANSACTION") ||
-                                                               isWordToken(tokens[1], "IMMEDIATE"))))
+    if (isWordToken(first, "BEGIN"))
         return translateBlock(tokens);
 
     while (!tokens.empty() && tokens.back().kind == TokenKind::Symbol && tokens.back().text == ";")
