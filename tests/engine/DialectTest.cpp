@@ -103,6 +103,10 @@ const std::vector<Case> cases = {
      "TRUNC(SYSDATE) - TRUNC(SYSDATE - 2), TO_DATE('2024-03-01') - 1 / 24, "
      "ADD_MONTHS(TO_DATE('2024-01-31'), 1), LAST_DAY(TO_DATE('2023-02-10')) FROM DUAL",
      {}, "2024-03-02 00:00:00|4|2|2024-02-29 23:00:00|2024-02-29 00:00:00|2023-02-28 00:00:00"},
+    {"DateColumnArithmetic", {},
+     "SELECT DATA_ABATE + 1, DATA_ABATE - DATE '2024-02-28', VALOR - 0.5 + ID, 2 - 1 FROM ORVAN_PEC.ORDEM "
+     "WHERE ID = 1 AND DATA_ABATE > DATE '2024-03-02' - 2",
+     {}, "2024-03-02 00:00:00|2|11|1"},
     {"NullsSortLastAscendingFirstDescending", {},
      "SELECT (SELECT GROUP_CONCAT(NVL(SITUACAO, '~'), ',') FROM "
      "(SELECT SITUACAO FROM ORVAN_PEC.ORDEM ORDER BY SITUACAO)), "

@@ -199,6 +199,11 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
         if (node.isWord("UNIQUE") && i > 0 && level[i - 1].isWord("SELECT")) {
             node = Node::word("DISTINCT");
             ++i;
+        } else if (node.isWord("DATE") && i + 1 < level.size() && level[i + 1].kind == Node::Kind::String) {
+            // DATE 'YYYY-MM-DD' is midnight of that day, in the stored form of dates.
+            level[i + 1].text += " 00:00:00";
+            level.erase(level.begin() + static_cast<std::ptrdiff_t>(i));
+            ++i;
         } else if (node.kind == Node::Kind::String && node.text.empty()) {
             node = Node::word("NULL"); // Oracle has no empty string
             ++i;

@@ -2,6 +2,8 @@
 
 #include "engine/Error.h"
 
+#include <algorithm>
+
 namespace engine::dialect {
 
 namespace {
@@ -126,14 +128,14 @@ void rewriteDivision(Sequence& level) {
     }
 }
 
-bool isDateCall(const Sequence& term) {
-    return term.size() == 2 && term[1].kind == Node::Kind::Group &&
-           term[0].isAnyWord(
-               {"SYSDATE", "TRUNC", "ROUND", "TO_DATE", "ADD_MONTHS", "LAST_DAY", "ORVAN_ARITHMETIC"});
+bool isNumberLiteral(const Sequence& term) {
+    return std::all_of(term.begin(), term.end(), [](const Node& node) {
+        return node.kind == Node::Kind::Number || isSign(node) || isMultiplicative(node);
+    });
 }
 
-// date + days, date - days and date - date, decided by the values at run time; only operators
-// next to a call that gives dates pay for it.
+// date + days, date - days and date - date: the adapter does not know which columns hold dates,
+// so the values decide at run time; only sums of number literals stay SQLite's own.
 void rewriteDateArithmetic(Sequence& level) {
     for (std::size_t i = 1; i + 1 < level.size(); ++i) {
         if (!isSign(level[i]) || !followsOperand(level, i))
@@ -142,7 +144,7 @@ void rewriteDateArithmetic(Sequence& level) {
         const std::size_t last = termEnd(level, i + 1);
         const Sequence left = slice(level, first, i - 1);
         const Sequence right = slice(level, i + 1, last);
-        if (!isDateCall(left) && !isDateCall(right))
+        if (isNumberLiteral(left) && isNumberLiteral(right))
             continue;
         i = replace(level, first, last,
                     call("orvan_arithmetic", {left, {Node::string(level[i].text)}, right}));

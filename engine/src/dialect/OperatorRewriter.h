@@ -6,7 +6,7 @@ namespace engine::dialect {
 
 // Operators whose SQLite meaning differs from Oracle's, on one level whose names are already
 // rewritten: "/" divides as decimals do (5 / 2 is 2.5, a zero divisor is ORA-01476), "+" and "-"
-// next to a date-valued call count days, and "||" ignores NULL operands.
+// count days when an operand is a date, and "||" ignores NULL operands.
 void rewriteOperators(Sequence& level);
 
 } // namespace engine::dialect
