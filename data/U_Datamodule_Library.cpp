@@ -12,7 +12,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <memory>
 
 QPointer<TDataModule_Library> DataModule_Library;
@@ -75,7 +74,8 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
     , Database1(new platform::data::Database(this))
     , imageListVeiculos(new platform::ui::ImageList(256, 150, this))
     , ImageListCheckListVeiculos(new platform::ui::ImageList(256, 150, this))
-    , ImageListPneus(new platform::ui::ImageList(48, 70, this)) {
+    , ImageListPneus(new platform::ui::ImageList(48, 70, this))
+    , cxLocalizer(&platform::grid::GridLocalizer::instance()) {
     initSqlResources();
     setObjectName(QStringLiteral("DataModule_Library"));
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
@@ -146,18 +146,17 @@ QString TDataModule_Library::translationFilePath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("traducaodevexpress.ini"));
 }
 
-int TDataModule_Library::translationLanguageIndex(int languagesInFile) {
-    return std::min(1, languagesInFile - 1);
+void TDataModule_Library::DataModuleCreate() {
+    loadTranslation(translationFilePath());
 }
 
-void TDataModule_Library::DataModuleCreate() {
-    const QString path = translationFilePath();
+void TDataModule_Library::loadTranslation(const QString& path) {
     if (!QFileInfo::exists(path))
         return;
-    if (!QFileInfo(path).isReadable())
-        throw platform::Exception(QStringLiteral("Cannot open file \"%1\"").arg(path).toStdString());
-    // The grid pack's localizer (cxLocalizer) joins here: load it from `path`, select
-    // translationLanguageIndex(number of languages in the file) and activate it.
+    cxLocalizer->loadFromFile(path);
+    // The second language the file defines; the localizer falls back to the last one it has.
+    cxLocalizer->setLanguageIndex(1);
+    cxLocalizer->setActive(true);
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {

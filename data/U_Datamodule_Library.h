@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/Database.h"
+#include "platform/grid/GridLocalizer.h"
 #include "platform/lang/LanguageDispatcher.h"
 #include "platform/ui/ImageList.h"
 
@@ -25,6 +26,7 @@ public:
     platform::ui::ImageList* imageListVeiculos;
     platform::ui::ImageList* ImageListCheckListVeiculos;
     platform::ui::ImageList* ImageListPneus;
+    platform::grid::GridLocalizer* cxLocalizer; // the pack has one localizer; this is it
 
     void Database1AfterConnect(platform::data::Database& database);
     void DataModuleCreate();
@@ -34,8 +36,8 @@ public:
     static QStringList defaultParams();
     // The grid pack's translation file, looked for beside the host's executable.
     static QString translationFilePath();
-    // Which of the translation file's languages (counted from 0) the pack shows; -1 for none.
-    static int translationLanguageIndex(int languagesInFile);
+    // Loads the pack's captions from the file when it exists; a missing file changes nothing.
+    void loadTranslation(const QString& path);
 };
 
 extern QPointer<TDataModule_Library> DataModule_Library;

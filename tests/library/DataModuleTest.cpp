@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -125,11 +127,39 @@ TEST_F(DataModuleTest, DataHoraServidorFollowsTheServerClock) {
     EXPECT_NEAR(static_cast<double>(offset), -86400.0, 2.0);
 }
 
-TEST(TranslationFile, LanguageIndexIsTheSecondOrTheLastTheFileDefines) {
-    EXPECT_EQ(TDataModule_Library::translationLanguageIndex(0), -1);
-    EXPECT_EQ(TDataModule_Library::translationLanguageIndex(1), 0);
-    EXPECT_EQ(TDataModule_Library::translationLanguageIndex(2), 1);
-    EXPECT_EQ(TDataModule_Library::translationLanguageIndex(5), 1);
+TEST_F(DataModuleTest, TheTranslationFileSelectsItsSecondLanguageOrItsLast) {
+    using platform::grid::GridLocalizer;
+    GridLocalizer& localizer = GridLocalizer::instance();
+    QTemporaryDir dir;
+    const auto write = [&](const char* text) {
+        const QString path = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    };
+    struct Case {
+        const char* what;
+        const char* file; // nullptr: no file
+        bool active;
+        const char* noData;
+    };
+    const Case cases[] = {
+        {"no file: the built-in captions", nullptr, false, nullptr},
+        {"two languages: the second",
+         "[Português]\nNoDataToDisplay=<Nenhum dado>\n[Español]\nNoDataToDisplay=<Sin datos>\n", true,
+         "<Sin datos>"},
+        {"one language: the last", "[Português]\nNoDataToDisplay=<Nenhum dado>\n", true, "<Nenhum dado>"},
+    };
+    for (const Case& c : cases) {
+        localizer.reset();
+        module->loadTranslation(c.file ? write(c.file) : dir.filePath(QStringLiteral("absent.ini")));
+        EXPECT_EQ(localizer.isActive(), c.active) << c.what;
+        const QString expected = c.noData ? QString::fromUtf8(c.noData)
+                                          : GridLocalizer::builtIn(GridLocalizer::Caption::NoDataToDisplay);
+        EXPECT_EQ(localizer.text(GridLocalizer::Caption::NoDataToDisplay), expected) << c.what;
+    }
+    localizer.reset();
 }
 
 // The session-table protocol, on the library's own session: the host's rows are written there first.
