@@ -19,7 +19,8 @@ QKeySequence keyOf(const QKeyEvent* event) {
 }
 
 // One filter for the whole application: it sees a key before the focused control does, asks that
-// control whether it claims the key, and otherwise runs the nearest menu item.
+// control whether it claims the key, and otherwise runs the nearest menu item. The question goes
+// through the control's event filters too: a grid answers for its in-place editor that way.
 class ShortcutDispatcher : public QObject {
 public:
     // The filter installed last runs first. Re-installing it with every new menu keeps menu shortcuts
@@ -49,7 +50,7 @@ protected:
         QKeyEvent override(QEvent::ShortcutOverride, keyEvent->key(), keyEvent->modifiers(),
                            keyEvent->text());
         override.ignore();
-        static_cast<QObject*>(focus)->event(&override);
+        QCoreApplication::sendEvent(focus, &override);
         if (override.isAccepted())
             return false;
         action->trigger();

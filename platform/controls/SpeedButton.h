@@ -31,6 +31,11 @@ public:
     // The navy bold 8-point look of every tool-bar button of the screens.
     static QFont toolBarFont();
     static QColor toolBarColor() { return QColor(0, 0, 128); }
+
+protected:
+    // Drawn by hand: the style's margins leave no room for a picture and a caption in the 26 pixels
+    // the tool bars give a button, so the picture shrinks to what the caption leaves over.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace platform::controls
