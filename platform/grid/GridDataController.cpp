@@ -148,6 +148,10 @@ int GridDataController::recordOf(int row) const {
     return row >= 0 && row < rowCount() ? m_rows[static_cast<size_t>(row)].record : -1;
 }
 
+int GridDataController::lineOf(int row) const {
+    return row >= 0 && row < rowCount() ? m_rows[static_cast<size_t>(row)].line : -1;
+}
+
 int GridDataController::rowOfRecord(int record) const {
     return record >= 0 && record < static_cast<int>(m_rowOfRecord.size())
                ? m_rowOfRecord[static_cast<size_t>(record)]
@@ -199,6 +203,7 @@ void GridDataController::rebuild() {
     m_rows.reserve(order.size() + (levels > 0 ? order.size() / 4 : 0));
     m_rowOfRecord.assign(static_cast<size_t>(records), -1);
     int previous = -1;
+    int line = 0;
     for (int record : order) {
         int firstNewLevel = 0;
         if (previous >= 0) {
@@ -212,9 +217,9 @@ void GridDataController::rebuild() {
             }
         }
         for (int level = firstNewLevel; level < levels; ++level)
-            m_rows.push_back({record, level});
+            m_rows.push_back({record, level, -1});
         m_rowOfRecord[static_cast<size_t>(record)] = static_cast<int>(m_rows.size());
-        m_rows.push_back({record, levels});
+        m_rows.push_back({record, levels, line++});
         previous = record;
     }
     m_focusedRow = q ? rowOfRecord(q->currentIndex()) : -1;

@@ -40,6 +40,7 @@ public:
     int groupLevel(int row) const; // a data row's level is the number of grouping levels
     int recordOf(int row) const;   // -1 outside the rows
     int rowOfRecord(int record) const;
+    int lineOf(int row) const; // position among the data rows, counting from 0; -1 for a group row
     int dataRowCount() const;
 
     int focusedRow() const { return m_focusedRow; }
@@ -54,6 +55,7 @@ private:
     struct Row {
         int record;
         int level; // grouping level of a group row; groupingLevels() for a data row
+        int line;  // a data row's position among the data rows; -1 for a group row
     };
     void rebuild();
     void followQuery();

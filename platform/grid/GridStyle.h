@@ -14,9 +14,9 @@ struct GridStyle {
     std::optional<QFont> font;
 };
 
-// The styles of a view, by the part of the view they paint. Rows count from 0 in display order, so
-// the first row is even. Priority, lowest first: content, even/odd, the column's own content style,
-// selection.
+// The styles of a view, by the part of the view they paint. Lines (data rows, not group rows) count
+// from 0 in display order, so the first line is even. Priority, lowest first: content, even/odd, the column's
+// own content style, selection.
 struct GridStyleSheet {
     QString name;
     GridStyle content;

@@ -569,7 +569,8 @@ void GridTableView::paintDataRow(QPainter& painter, int row, int y) {
         apply(m_styles.group, indent, unusedText, unusedFont);
         painter.fillRect(QRect(-xOffset, y, groupIndent(), m_rowHeight), indent);
     }
-    const GridStyle& parity = row % 2 == 0 ? m_styles.contentEven : m_styles.contentOdd;
+    // Lines alternate among themselves; group rows between them do not break the rhythm.
+    const GridStyle& parity = m_controller.lineOf(row) % 2 == 0 ? m_styles.contentEven : m_styles.contentOdd;
     for (const ColumnPlace& place : m_places) {
         const QRect rect(place.x - xOffset, y, place.width, m_rowHeight);
         if (rect.right() < 0 || rect.left() > viewport()->width())

@@ -40,13 +40,23 @@ TEST_F(DrawingTest, CustomDrawColoursARowAndSelectionWins) {
 }
 
 TEST_F(DrawingTest, ColumnStylesFooterAndHiddenBands) {
+    platform::grid::GridStyleSheet styles;
+    styles.contentEven.color = QColor(Qt::white);
+    styles.contentOdd.color = QColor(241, 240, 237);
+    view->setStyles(styles);
     preco->setContentStyle({kYellow, std::nullopt, std::nullopt});
     view->setFooterVisible(true);
     view->addFooterCount(selecionado, QStringLiteral("Total:,0"));
     EXPECT_EQ(view->footerText(selecionado), QStringLiteral("Total:6"));
     const QImage image = platform::controls::renderWidget(view->viewport());
     const QRect cell = view->cellRect(rowOfLine(1), preco);
-    EXPECT_EQ(image.pixelColor(cell.left() + 2, cell.top() + 2), kYellow);
+    EXPECT_EQ(image.pixelColor(cell.left() + 2, cell.top() + 2), kYellow)
+        << "the column's style beats the rows'";
+    // Lines 4 and 2 follow each other with a group row between them: still first and second line.
+    const QRect first = view->cellRect(rowOfLine(4), id);
+    const QRect second = view->cellRect(rowOfLine(2), id);
+    EXPECT_EQ(image.pixelColor(first.left() + 2, first.top() + 2), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(second.left() + 2, second.top() + 2), QColor(241, 240, 237));
 
     view->band(1)->setVisible(false);
     EXPECT_EQ(view->visibleColumns(), (QList<platform::grid::GridColumn*>{selecionado, id}));
