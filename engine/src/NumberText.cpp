@@ -73,6 +73,14 @@ double roundDecimal(double number, int places) {
     return rounded / scale;
 }
 
+double decimalResult(double number) {
+    if (!std::isfinite(number) || number == 0)
+        return number;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", number);
+    return std::strtod(buffer, nullptr);
+}
+
 double truncateDecimal(double number, int places) {
     if (!std::isfinite(number))
         return number;

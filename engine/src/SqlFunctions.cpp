@@ -456,7 +456,17 @@ void divideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         const double divisor = numberOf(argv[1]);
         if (divisor == 0)
             throw Error(1476, "divisor is equal to zero");
-        resultNumber(context, numberOf(argv[0]) / divisor);
+        resultNumber(context, decimalResult(numberOf(argv[0]) / divisor));
+    });
+}
+
+// The "*" operator, with a decimal result.
+void multiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            sqlite3_result_null(context);
+        else
+            resultNumber(context, decimalResult(numberOf(argv[0]) * numberOf(argv[1])));
     });
 }
 
@@ -484,7 +494,7 @@ void arithmeticFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         } else {
             const double left = numberOf(argv[0]);
             const double right = numberOf(argv[2]);
-            resultNumber(context, subtract ? left - right : left + right);
+            resultNumber(context, decimalResult(subtract ? left - right : left + right));
         }
     });
 }
@@ -595,6 +605,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
         define(db, "substr", argc, substrFunction);
     define(db, "concat", -1, concatFunction);
     define(db, "orvan_divide", 2, divideFunction);
+    define(db, "orvan_multiply", 2, multiplyFunction);
     define(db, "orvan_arithmetic", 3, arithmeticFunction);
     define(db, "add_months", 2, addMonthsFunction);
     define(db, "last_day", 1, lastDayFunction);

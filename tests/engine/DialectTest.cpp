@@ -91,6 +91,10 @@ const std::vector<Case> cases = {
      "2024-03-01 00:00:00|12.7|-1"},
     {"RoundLikeDecimalNumbers", {},
      "SELECT ROUND(2.675, 2), ROUND(-2.5), ROUND(1.005, 2), ROUND(7) FROM DUAL", {}, "2.68|-3|1.01|7"},
+    {"ArithmeticIsDecimal", {},
+     "SELECT 300.2 + 0.15, CASE WHEN VALOR * 30 - 0.5 + 0.15 = 314.65 THEN 'igual' END, 1.1 * 1.1, "
+     "301.2 - 9.04, COUNT(*) * 2 FROM ORVAN_PEC.ORDEM WHERE ID = 1",
+     {}, "300.35|igual|1.21|292.16|2"},
     {"DateAndNumberFormats", {},
      "SELECT TO_CHAR(TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI'), 'YYYY-MM-DD HH24:MI:SS'), "
      "TO_CHAR(TO_DATE('2024-03-05'), 'DD/MM/RR'), TO_CHAR(1234.5, '9990.00'), TO_NUMBER('12.5') * 2 FROM DUAL",

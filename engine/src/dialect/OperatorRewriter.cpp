@@ -2,8 +2,6 @@
 
 #include "engine/Error.h"
 
-#include <algorithm>
-
 namespace engine::dialect {
 
 namespace {
@@ -114,28 +112,8 @@ std::size_t replace(Sequence& level, std::size_t first, std::size_t last, const 
     return first + replacement.size() - 1;
 }
 
-void rewriteDivision(Sequence& level) {
-    for (std::size_t i = 0; i < level.size(); ++i) {
-        if (!level[i].isSymbol("/"))
-            continue;
-        if (i == 0)
-            throw Error(936, "missing expression before /");
-        // Earlier divisions are calls by now, so the dividend is the term that ends here.
-        const std::size_t first = termStart(level, i - 1);
-        const std::size_t last = primaryEnd(level, i + 1);
-        i = replace(level, first, last,
-                    call("orvan_divide", {slice(level, first, i - 1), slice(level, i + 1, last)}));
-    }
-}
-
-bool isNumberLiteral(const Sequence& term) {
-    return std::all_of(term.begin(), term.end(), [](const Node& node) {
-        return node.kind == Node::Kind::Number || isSign(node) || isMultiplicative(node);
-    });
-}
-
 // date + days, date - days and date - date: the adapter does not know which columns hold dates,
-// so the values decide at run time; only sums of number literals stay SQLite's own.
+// so the values decide at run time.
 void rewriteDateArithmetic(Sequence& level) {
     for (std::size_t i = 1; i + 1 < level.size(); ++i) {
         if (!isSign(level[i]) || !followsOperand(level, i))
@@ -144,10 +122,23 @@ void rewriteDateArithmetic(Sequence& level) {
         const std::size_t last = termEnd(level, i + 1);
         const Sequence left = slice(level, first, i - 1);
         const Sequence right = slice(level, i + 1, last);
-        if (isNumberLiteral(left) && isNumberLiteral(right))
-            continue;
         i = replace(level, first, last,
                     call("orvan_arithmetic", {left, {Node::string(level[i].text)}, right}));
+    }
+}
+
+// "*" and "/" from left to right: each earlier one is a call by now, so the left operand is one
+// primary. "/" divides as decimals do and refuses a zero divisor; both give decimal results.
+void rewriteMultiplication(Sequence& level) {
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        if (!isMultiplicative(level[i]) || !followsOperand(level, i))
+            continue; // the * of SELECT * and COUNT(*)
+        const std::size_t first = primaryStart(level, i - 1);
+        const std::size_t last = primaryEnd(level, i + 1);
+        const Sequence left = slice(level, first, i - 1);
+        const Sequence right = slice(level, i + 1, last);
+        const char* function = level[i].isSymbol("/") ? "orvan_divide" : "orvan_multiply";
+        i = replace(level, first, last, call(function, {left, right}));
     }
 }
 
@@ -171,7 +162,7 @@ void rewriteConcatenation(Sequence& level) {
 } // namespace
 
 void rewriteOperators(Sequence& level) {
-    rewriteDivision(level);
+    rewriteMultiplication(level);
     rewriteDateArithmetic(level);
     rewriteConcatenation(level);
 }

@@ -5,7 +5,8 @@
 namespace engine::dialect {
 
 // Operators whose SQLite meaning differs from Oracle's, on one level whose names are already
-// rewritten: "/" divides as decimals do (5 / 2 is 2.5, a zero divisor is ORA-01476), "+" and "-"
+// rewritten: arithmetic gives decimal results (5 / 2 is 2.5, 300.2 + 0.15 is 300.35, a zero
+// divisor is ORA-01476), "+" and "-"
 // count days when an operand is a date, and "||" ignores NULL operands.
 void rewriteOperators(Sequence& level);
 
