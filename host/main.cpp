@@ -31,13 +31,13 @@ std::string setting(const char* key) {
     return engine::Settings::instance().value("library", key).value_or(std::string());
 }
 
-int wholeNumber(QCommandLineParser& parser, const QCommandLineOption& option, int fallback) {
-    if (!parser.isSet(option))
+int wholeNumber(const QString& text, const char* option, int fallback) {
+    if (text.isEmpty())
         return fallback;
     bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
+    const int value = text.toInt(&ok);
     if (!ok)
-        throw std::runtime_error("--" + option.names().first().toStdString() + " takes a whole number");
+        throw std::runtime_error(std::string(option) + " takes a whole number");
     return value;
 }
 
@@ -45,57 +45,55 @@ Options parseOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Opens the price-release screen of the plug-in."));
     parser.addHelpOption();
-    const QCommandLineOption config(QStringLiteral("config"),
-                                    QStringLiteral("Settings file (default: $ORVAN_CONFIG)."),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption alias(QStringLiteral("alias"),
-                                   QStringLiteral("Database alias (default: [library] server_name)."),
-                                   QStringLiteral("ALIAS"));
-    const QCommandLineOption user(QStringLiteral("user"),
-                                  QStringLiteral("Login (default: [library] user_name)."),
-                                  QStringLiteral("USER"));
-    const QCommandLineOption password(QStringLiteral("password"),
-                                      QStringLiteral("Password (default: [library] password)."),
-                                      QStringLiteral("PASSWORD"));
-    const QCommandLineOption company(QStringLiteral("company"),
-                                     QStringLiteral("Company of the session (default 1)."),
-                                     QStringLiteral("N"));
-    const QCommandLineOption language(QStringLiteral("language"),
-                                      QStringLiteral("Language number handed to the plug-in (default 1)."),
-                                      QStringLiteral("N"));
-    const QCommandLineOption nonModal(QStringLiteral("non-modal"),
-                                      QStringLiteral("Show the screen without waiting in the plug-in."));
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Render the screens to PNG files in DIR instead of waiting for a person."),
-        QStringLiteral("DIR"));
-    const QCommandLineOption plugin(QStringLiteral("plugin"),
-                                    QStringLiteral("The plug-in (default: beside this program)."),
-                                    QStringLiteral("PATH"));
-    parser.addOptions({config, alias, user, password, company, language, nonModal, screenshot, plugin});
+    struct OptionText {
+        const char* name;
+        const char* description;
+        const char* valueName; // nullptr: a switch
+    };
+    const OptionText texts[] = {
+        {"config", "Settings file (default: $ORVAN_CONFIG).", "FILE"},
+        {"alias", "Database alias (default: [library] server_name).", "ALIAS"},
+        {"user", "Login (default: [library] user_name).", "USER"},
+        {"password", "Password (default: [library] password).", "PASSWORD"},
+        {"company", "Company of the session (default 1).", "N"},
+        {"language", "Language number handed to the plug-in (default 1).", "N"},
+        {"non-modal", "Show the screen without waiting in the plug-in.", nullptr},
+        {"screenshot", "Render the screens to PNG files in DIR instead of waiting for a person.", "DIR"},
+        {"plugin", "The plug-in (default: beside this program).", "PATH"},
+    };
+    for (const OptionText& text : texts)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(text.name),
+                                            QString::fromUtf8(text.description),
+                                            QString::fromLatin1(text.valueName)));
     parser.process(arguments);
+    const auto value = [&](const char* name) {
+        return parser.value(QString::fromLatin1(name));
+    };
+    const auto isSet = [&](const char* name) {
+        return parser.isSet(QString::fromLatin1(name));
+    };
+    const auto textOr = [&](const char* name, const char* settingKey) {
+        return isSet(name) ? value(name).toStdString() : setting(settingKey);
+    };
 
     Options options;
-    options.config = parser.value(config);
+    options.config = value("config");
     if (options.config.isEmpty())
         options.config = qEnvironmentVariable("ORVAN_CONFIG");
     if (!options.config.isEmpty())
         engine::Settings::instance().load(options.config.toStdString());
-    else
-        engine::Settings::instance().loadFromEnvironment();
 
-    options.session.alias = parser.isSet(alias) ? parser.value(alias).toStdString() : setting("server_name");
-    options.session.user = parser.isSet(user) ? parser.value(user).toStdString() : setting("user_name");
-    options.session.password =
-        parser.isSet(password) ? parser.value(password).toStdString() : setting("password");
+    options.session.alias = textOr("alias", "server_name");
+    options.session.user = textOr("user", "user_name");
+    options.session.password = textOr("password", "password");
     options.session.rolePassword = setting("role_password");
-    options.session.company = wholeNumber(parser, company, 1);
-    options.session.language = wholeNumber(parser, language, 1);
-    options.modal = !parser.isSet(nonModal);
-    options.screenshotDir = parser.value(screenshot);
+    options.session.company = wholeNumber(value("company"), "--company", 1);
+    options.session.language = wholeNumber(value("language"), "--language", 1);
+    options.modal = !isSet("non-modal");
+    options.screenshotDir = value("screenshot");
     options.pluginPath =
-        parser.isSet(plugin)
-            ? parser.value(plugin)
+        isSet("plugin")
+            ? value("plugin")
             : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("liborvan_liberacao.so"));
     return options;
 }

@@ -1,5 +1,6 @@
-// One library's whole life, in order: used before DBSync (it connects by itself), synchronised,
-// exited; then every entry refuses to run.
+// One library's whole life, in order, in a host without Qt of its own: loaded (it makes the
+// QApplication), used before DBSync (it connects by itself), synchronised, exited; then every entry
+// refuses to run.
 
 #include "ModalWatcher.h"
 #include "Plugin.h"
@@ -14,8 +15,10 @@
 #include <functional>
 
 TEST(Lifecycle, FromLoadToLibExit) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
     SuiteFixture suite;
     Plugin& plugin = Plugin::load();
+    ASSERT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
 
     // No DBSync yet: the first query connects with the default parameters and the after-connect
     // steps (role, language settings, company) must succeed for the screen to open.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QObject>
 #include <QVariant>
 
@@ -26,8 +27,10 @@ struct Plugin {
 
 private:
     static Plugin open() {
-        const QString path =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("liborvan_liberacao.so"));
+        // Beside this program; read from /proc so that it works before any QApplication exists.
+        const QString path = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+                                 .dir()
+                                 .filePath(QStringLiteral("liborvan_liberacao.so"));
         void* library = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_NODELETE);
         if (library == nullptr)
             throw std::runtime_error(std::string("dlopen: ") + dlerror());
