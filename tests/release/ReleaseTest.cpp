@@ -1,0 +1,511 @@
+// The price release and its removal, driven as an operator drives them: through the plug-in's
+// entries, the list screen, the detail screen, its buttons and the real message boxes.
+
+#include "Operator.h"
+#include "Plugin.h"
+#include "SuiteFixture.h"
+
+#include "platform/data/Query.h"
+#include "platform/grid/GridColumn.h"
+
+#include <engine/Connection.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QSet>
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using platform::data::Query;
+using platform::grid::GridColumn;
+
+const std::string Aguardando = "Aguardando Liberação Preço";
+const std::string Liberado = "Liberado";
+const std::string ConfirmaLiberacao = "Confirma a liberação de preços para os itens selecionados?";
+const std::string ConfirmaExclusao = "Confirma a exclusão das liberações de preço?";
+const std::string Selecione = "É Necessário selecionar um registro!";
+
+// The plug-in's objects are its own; the test reaches them by name. Their classes are the same code
+// linked into the test, so reading and editing a query in memory works as the grid's editors do.
+template <typename T = QObject> T* child(QObject* parent, const char* name) {
+    QObject* found = parent->findChild<QObject*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        throw std::runtime_error(std::string("no object named ") + name);
+    return static_cast<T*>(found);
+}
+
+void click(QWidget* screen, const char* button) {
+    child<QAbstractButton>(screen, button)->click();
+}
+
+// What the operator types into one lot line before pressing a command.
+struct Input {
+    long long linha;
+    QVariant preco = 330.0;
+    QVariant justificativa = QStringLiteral("Acordo com o pecuarista");
+};
+
+void tick(Query* lot, const Input& input) {
+    ASSERT_TRUE(lot->locate(QStringLiteral("ID_LOTE_ABATE_PRECO"), static_cast<double>(input.linha)))
+        << "line " << input.linha << " is not shown";
+    lot->edit();
+    lot->fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
+    lot->fieldByName(QStringLiteral("PRECO_LIBERADO")).setValue(input.preco);
+    lot->fieldByName(QStringLiteral("JUSTIFICATIVA")).setValue(input.justificativa);
+    lot->post();
+}
+
+class ReleaseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        rows().addReferenceData();
+        plugin = &Plugin::load();
+        host = engine::Connection::open(SuiteFixture::Alias, SuiteFixture::User, SuiteFixture::Password);
+        setCompany(1);
+        plugin->DBSync(0, host.handle(), 0);
+    }
+
+    void TearDown() override {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("F_LiberacaoCotaOC"))
+                delete window;
+    }
+
+    suite_db::Fixture& rows() {
+        if (!m_rows)
+            m_rows = std::make_unique<suite_db::Fixture>(suite.path());
+        return *m_rows;
+    }
+
+    void setCompany(int company) {
+        engine::Params params;
+        params.set("empresa", company);
+        host.execute("BEGIN ORVAN.PKG_ORVAN.SET_EMPRESA(:empresa); END;", params);
+    }
+
+    // An order of company 1 for today with one item and `lines` price lines above both thresholds.
+    long long orderWithLines(int lines, std::vector<long long>& ids, suite_db::Order order = {}) {
+        const long long id = rows().addOrder(order);
+        rows().addItem({.ordem = id, .situacao = "A"});
+        const long long lote = rows().addLot({.ordem = id, .numeroLote = 1});
+        for (int i = 0; i < lines; ++i)
+            ids.push_back(rows().addPriceLine({.lote = lote, .valorUnitario = 320.0 + i}));
+        return id;
+    }
+
+    // Opens the list without waiting (the test then drives it) and makes the order its current row.
+    QWidget* openList(long long order) {
+        const QSet<QWidget*> before = lists();
+        plugin->Ex_F_LiberacaoCotaOC(0, false);
+        QWidget* list = newList(before);
+        if (order != 0) {
+            EXPECT_TRUE(child<Query>(list, "Q_Principal")
+                            ->locate(QStringLiteral("ID_ORDEM_COMPRA_GADO"), static_cast<double>(order)));
+        }
+        return list;
+    }
+
+    static QSet<QWidget*> lists() {
+        QSet<QWidget*> found;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("F_LiberacaoCotaOC"))
+                found.insert(window);
+        return found;
+    }
+
+    static QWidget* newList(const QSet<QWidget*>& before) {
+        const QSet<QWidget*> now = lists() - before;
+        if (now.size() != 1)
+            throw std::runtime_error("the list screen did not open");
+        return *now.begin();
+    }
+
+    // Presses "&Detalhe" on the list and runs the script while the modal detail screen is up; the
+    // script's end closes the detail with its exit button.
+    void inDetail(QWidget* list, const std::function<void(QWidget* detail)>& script) {
+        bool ran = false;
+        QTimer waitForDetail;
+        QObject::connect(&waitForDetail, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (ran || modal == nullptr || modal->objectName() != QStringLiteral("F_LiberacaoCotaOCDetalhe"))
+                return;
+            ran = true;
+            waitForDetail.stop();
+            try {
+                script(modal);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "the script failed: " << error.what();
+            }
+            click(modal, "B_Sair");
+        });
+        waitForDetail.start(5);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            ADD_FAILURE() << "a modal window was left open";
+            while (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        watchdog.start(20000);
+        click(list, "btnDetalhe");
+        EXPECT_TRUE(ran) << "the detail screen did not open";
+    }
+
+    double number(const std::string& sql) {
+        const engine::ResultSet result = host.fetchAll(sql);
+        return result.rows.empty() ? -1 : result.rows.at(0).at(0).number();
+    }
+
+    std::string itemSituations(long long order) {
+        std::string situations;
+        for (const auto& row : host.fetchAll("select situacao from orvan_pec.item_ordem_compra_gado where "
+                                             "id_ordem_compra_gado = " +
+                                             std::to_string(order) + " order by id_item_ordem_compra_gado")
+                                   .rows)
+            situations += row.at(0).text();
+        return situations;
+    }
+
+    int releases(const std::vector<long long>& lines) {
+        int count = 0;
+        for (long long line : lines)
+            count += static_cast<int>(number("select count(*) from orvan_pec.lote_abate_preco_liberado where "
+                                             "id_lote_abate_preco = " +
+                                             std::to_string(line)));
+        return count;
+    }
+
+    static std::string listSituation(QWidget* list) {
+        return child<Query>(list, "Q_Principal")
+            ->fieldByName(QStringLiteral("SITUACAO"))
+            .asString()
+            .toStdString();
+    }
+
+    // Company 1 releases per slaughter lot, company 2 negotiates.
+    SuiteFixture suite{{{.codigo = 1, .utilizaLiberacaoPreco = 1},
+                        {.codigo = 2, .razaoSocial = "FRIGORIFICO NEGOCIACAO", .utilizaLiberacaoPreco = 0}}};
+    std::unique_ptr<suite_db::Fixture> m_rows;
+    Plugin* plugin = nullptr;
+    engine::Connection host;
+};
+
+TEST_F(ReleaseTest, ReleaseEveryLineThenRemoveOne) {
+    std::vector<long long> lines;
+    const long long order = orderWithLines(2, lines);
+    QWidget* list = openList(order);
+    EXPECT_EQ(listSituation(list), Aguardando);
+
+    {
+        Operator op;
+        inDetail(list, [&](QWidget* detail) {
+            Query* lot = child<Query>(detail, "Q_LoteAbatePreco");
+            ASSERT_EQ(lot->recordCount(), 2);
+            EXPECT_TRUE(child<QWidget>(detail, "btnLiberar")->isEnabled());
+            EXPECT_FALSE(child<QWidget>(detail, "btnExcluirLiberacao")->isEnabled());
+            tick(lot, {lines[0], 331.5, QStringLiteral("primeira")});
+            tick(lot, {lines[1], 332.0, QStringLiteral("  ")});
+            click(detail, "btnLiberar");
+
+            EXPECT_EQ(child<QWidget>(detail, "txtSituacao")->property("text").toString().toStdString(),
+                      Liberado);
+            EXPECT_FALSE(child<QWidget>(detail, "btnLiberar")->isEnabled());
+            EXPECT_TRUE(child<QWidget>(detail, "btnExcluirLiberacao")->isEnabled());
+            EXPECT_EQ(lot->recordCount(), 2) << "released lines stay shown";
+        });
+        EXPECT_EQ(op.texts(), std::vector<std::string>{ConfirmaLiberacao});
+    }
+    const auto stored = host.fetchAll("select id_lote_abate_preco, preco_anterior, preco_liberado, "
+                                      "usuario_liberacao, data_liberacao, justificativa, "
+                                      "trunc(sysdate) hoje from orvan_pec.lote_abate_preco_liberado "
+                                      "order by id_lote_abate_preco");
+    ASSERT_EQ(stored.rows.size(), 2u);
+    EXPECT_EQ(stored.rows[0][2].number(), 331.5);
+    EXPECT_EQ(stored.rows[1][5].text(), "  ") << "a justification of blanks is stored as typed";
+    for (const auto& row : stored.rows) {
+        EXPECT_EQ(row[1].number(), 0) << "the previous price is always 0";
+        EXPECT_EQ(row[3].text(), SuiteFixture::User) << "the user is the login's, taken by the database";
+        EXPECT_EQ(row[4].dateTime(), row[6].dateTime()) << "the date is the server's day";
+    }
+    EXPECT_EQ(itemSituations(order), "L");
+    EXPECT_EQ(listSituation(list), Liberado);
+
+    Operator removal;
+    inDetail(list, [&](QWidget* detail) {
+        Query* lot = child<Query>(detail, "Q_LoteAbatePreco");
+        tick(lot, {lines[1]});
+        click(detail, "btnExcluirLiberacao");
+        EXPECT_TRUE(child<QWidget>(detail, "btnLiberar")->isEnabled());
+    });
+    EXPECT_EQ(removal.texts(), std::vector<std::string>{ConfirmaExclusao});
+    EXPECT_EQ(releases(lines), 1);
+    EXPECT_EQ(itemSituations(order), "A");
+    EXPECT_EQ(listSituation(list), Aguardando);
+}
+
+// The validations and the transaction: nothing of a failed run is stored, and the messages come in
+// the order the operator must see them.
+TEST_F(ReleaseTest, AFailedRunStoresNothing) {
+    struct Case {
+        const char* what;
+        std::vector<Input> inputs;
+        bool releasedBehindTheScreen; // another host releases the third line first
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"no price",
+         {{0, QVariant()}},
+         false,
+         {ConfirmaLiberacao, "Erro Informe um valor a ser liberado", Selecione}},
+        {"a price of 0 and no justification: the price is checked first",
+         {{0, 0.0, QVariant()}},
+         false,
+         {ConfirmaLiberacao, "Erro Informe um valor a ser liberado", Selecione}},
+        {"no justification",
+         {{0, 330.0, QString()}},
+         false,
+         {ConfirmaLiberacao, "Erro Informe uma Justificativa", Selecione}},
+        {"a bad second line undoes the first",
+         {{0}, {1, -5.0}},
+         false,
+         {ConfirmaLiberacao, "Erro Informe um valor a ser liberado"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<long long> lines;
+        const long long order = orderWithLines(3, lines);
+        QWidget* list = openList(order);
+        Operator op;
+        inDetail(list, [&](QWidget* detail) {
+            Query* lot = child<Query>(detail, "Q_LoteAbatePreco");
+            for (Input input : c.inputs) {
+                input.linha = lines.at(static_cast<size_t>(input.linha));
+                tick(lot, input);
+            }
+            click(detail, "btnLiberar");
+            EXPECT_EQ(lot->fieldByName(QStringLiteral("SELECIONADO")).asInteger(), 1)
+                << c.what << ": the ticks stay for correction";
+        });
+        EXPECT_EQ(op.texts(), c.messages) << c.what;
+        EXPECT_EQ(releases(lines), 0) << c.what;
+        EXPECT_EQ(itemSituations(order), "A") << c.what;
+        delete list;
+    }
+}
+
+TEST_F(ReleaseTest, AFailingInsertRollsBackTheLinesBeforeIt) {
+    std::vector<long long> lines;
+    const long long order = orderWithLines(3, lines);
+    QWidget* list = openList(order);
+    Operator op;
+    inDetail(list, [&](QWidget* detail) {
+        Query* lot = child<Query>(detail, "Q_LoteAbatePreco");
+        for (long long line : lines)
+            tick(lot, {line});
+        // A second host releases the third line while this screen still shows it without a release.
+        rows().addRelease({.linha = lines[2], .precoLiberado = 400.0, .usuario = "OUTRO"});
+        click(detail, "btnLiberar");
+    });
+    ASSERT_EQ(op.texts().size(), 2u) << "no selection message: inserts were attempted";
+    EXPECT_EQ(op.texts()[0], ConfirmaLiberacao);
+    EXPECT_EQ(op.texts()[1].rfind("Erro ORA-00001", 0), 0u) << op.texts()[1];
+    EXPECT_EQ(releases(lines), 1) << "only the other host's release stays";
+    EXPECT_EQ(number("select preco_liberado from orvan_pec.lote_abate_preco_liberado where "
+                     "id_lote_abate_preco = " +
+                     std::to_string(lines[2])),
+              400.0);
+    (void)order;
+}
+
+TEST_F(ReleaseTest, ALineReachedThroughItsGroupRowsIsReleasedOnce) {
+    // The first line of lot 1 heads two group rows (lot, weight type) before it shows as a line.
+    std::vector<long long> lines;
+    orderWithLines(1, lines);
+    QWidget* list = openList(0);
+    Operator op;
+    inDetail(list, [&](QWidget* detail) {
+        tick(child<Query>(detail, "Q_LoteAbatePreco"), {lines[0]});
+        click(detail, "btnLiberar");
+    });
+    EXPECT_EQ(op.texts(), std::vector<std::string>{ConfirmaLiberacao});
+    EXPECT_EQ(releases(lines), 1);
+}
+
+// With nothing ticked both commands still refresh the situation; the release shows its selection
+// message after the refresh, the removal before it.
+TEST_F(ReleaseTest, NothingTickedTellsTheOperatorAtTheRightMoment) {
+    std::vector<long long> lines;
+    const long long order = orderWithLines(2, lines);
+    rows().addRelease({.linha = lines[0]});
+    QWidget* list = openList(order);
+    struct Case {
+        const char* button;
+        std::string confirmation;
+        std::string itemsWhenTold;
+    };
+    const Case cases[] = {
+        {"btnLiberar", ConfirmaLiberacao, "A"},
+        {"btnExcluirLiberacao", ConfirmaExclusao, "L"},
+    };
+    for (const Case& c : cases) {
+        host.execute("update orvan_pec.item_ordem_compra_gado set situacao = 'L'");
+        Operator op;
+        std::string itemsWhenTold;
+        op.onEachBox([&](const std::string& text) {
+            if (text == Selecione)
+                itemsWhenTold = itemSituations(order);
+        });
+        inDetail(list, [&](QWidget* detail) { click(detail, c.button); });
+        EXPECT_EQ(op.texts(), (std::vector<std::string>{c.confirmation, Selecione})) << c.button;
+        EXPECT_EQ(itemsWhenTold, c.itemsWhenTold) << c.button;
+        EXPECT_EQ(itemSituations(order), "A") << c.button << ": one line still lacks a release";
+        EXPECT_EQ(releases(lines), 1) << c.button;
+    }
+}
+
+TEST_F(ReleaseTest, NoMeansNothingHappens) {
+    std::vector<long long> lines;
+    orderWithLines(2, lines);
+    rows().addRelease({.linha = lines[1]});
+    QWidget* list = openList(0);
+    Operator op;
+    op.answerNo();
+    inDetail(list, [&](QWidget* detail) {
+        Query* lot = child<Query>(detail, "Q_LoteAbatePreco");
+        for (long long line : lines)
+            tick(lot, {line});
+        click(detail, "btnLiberar");
+        click(detail, "btnExcluirLiberacao");
+        EXPECT_EQ(lot->fieldByName(QStringLiteral("SELECIONADO")).asInteger(), 1) << "the ticks stay";
+    });
+    EXPECT_EQ(op.texts(), (std::vector<std::string>{ConfirmaLiberacao, ConfirmaExclusao}));
+    EXPECT_EQ(releases(lines), 1);
+}
+
+// The mode comes from the company's purchase-order parameters; a contract order always gets the
+// lot-price mode, and the flag stays for the orders opened after it until the next search.
+TEST_F(ReleaseTest, ModeFollowsTheCompanyParameters) {
+    struct Case {
+        const char* what;
+        suite_db::Company company;
+        bool lotPrice;
+    };
+    const Case cases[] = {
+        {"release per lot", {.codigo = 4, .utilizaLiberacaoPreco = 1, .validarCotaOc = 0}, true},
+        {"release per lot whatever the quota check",
+         {.codigo = 5, .utilizaLiberacaoPreco = 1, .validarCotaOc = 1, .validarCotaMetodo = "X"},
+         true},
+        {"quota check by method F",
+         {.codigo = 6, .utilizaLiberacaoPreco = 0, .validarCotaOc = 1, .validarCotaMetodo = "F"},
+         true},
+        {"method f in lower case",
+         {.codigo = 7, .utilizaLiberacaoPreco = 0, .validarCotaOc = 1, .validarCotaMetodo = "f"},
+         false},
+        {"quota check by another method",
+         {.codigo = 8, .utilizaLiberacaoPreco = 0, .validarCotaOc = 1, .validarCotaMetodo = "Q"},
+         false},
+        {"no parameter row", {.codigo = 9, .parametroOrdemCompra = false}, false},
+    };
+    for (const Case& c : cases) {
+        rows().addCompany(c.company);
+        rows().grantCompany(SuiteFixture::User, c.company.codigo);
+        suite_db::Order order;
+        order.empresa = c.company.codigo;
+        const long long id = rows().addOrder(order);
+        rows().addItem({.ordem = id, .situacao = "A"});
+        setCompany(c.company.codigo);
+        QWidget* list = openList(id);
+        inDetail(list, [&](QWidget* detail) {
+            EXPECT_EQ(child<QGroupBox>(detail, "gbPrecoLote")->isVisible(), c.lotPrice) << c.what;
+            EXPECT_TRUE(child<QGroupBox>(detail, "gbNegociacao")->isVisible()) << c.what;
+        });
+        delete list;
+    }
+}
+
+TEST_F(ReleaseTest, AContractOrderOpensInLotPriceModeAndKeepsTheFlag) {
+    setCompany(2);
+    const long long contrato = rows().addOrder({.empresa = 2, .idContratoMp = 77});
+    const long long comum = rows().addOrder({.empresa = 2});
+    for (long long id : {contrato, comum})
+        rows().addItem({.ordem = id, .situacao = "A"});
+    QWidget* list = openList(contrato);
+    inDetail(list, [&](QWidget* detail) {
+        EXPECT_TRUE(child<QGroupBox>(detail, "gbPrecoLote")->isVisible());
+        EXPECT_TRUE(child<GridColumn>(detail, "grdPrecoLoteDBBandedTableView1VALOR_BASE")->isVisible());
+        EXPECT_FALSE(child<GridColumn>(detail, "grdPrecoLoteDBBandedTableView1VALOR_BONUS")->isVisible());
+    });
+    child<Query>(list, "Q_Principal")
+        ->locate(QStringLiteral("ID_ORDEM_COMPRA_GADO"), static_cast<double>(comum));
+    inDetail(list, [&](QWidget* detail) {
+        EXPECT_TRUE(child<QGroupBox>(detail, "gbPrecoLote")->isVisible()) << "the flag stays until a search";
+    });
+    click(list, "btnLocalizar");
+    child<Query>(list, "Q_Principal")
+        ->locate(QStringLiteral("ID_ORDEM_COMPRA_GADO"), static_cast<double>(comum));
+    inDetail(list, [&](QWidget* detail) {
+        EXPECT_FALSE(child<QGroupBox>(detail, "gbPrecoLote")->isVisible()) << "the search recomputes it";
+    });
+}
+
+TEST_F(ReleaseTest, ACancelledOrderCannotBeOpened) {
+    const long long cancelada = rows().addOrder({.situacao = "CA"});
+    QWidget* list = openList(cancelada);
+    EXPECT_FALSE(child<QWidget>(list, "btnDetalhe")->isEnabled());
+    EXPECT_EQ(listSituation(list), "");
+    EXPECT_EQ(child<Query>(list, "Q_Principal")->fieldByName(QStringLiteral("DESC_SITUACAO_OC")).asString(),
+              QStringLiteral("Cancelada"));
+}
+
+TEST_F(ReleaseTest, AnOrderWithoutPaymentFormIsRefusedWithAWarning) {
+    const long long order = rows().addOrder({.formasPagamento = {}});
+    rows().addItem({.ordem = order, .situacao = "A"});
+    QWidget* list = openList(order);
+    Operator op;
+    inDetail(list, [&](QWidget* detail) {
+        EXPECT_FALSE(child<QGroupBox>(detail, "gbPrecoLote")->isVisible());
+        EXPECT_FALSE(child<QGroupBox>(detail, "gbNegociacao")->isVisible());
+        EXPECT_FALSE(child<Query>(detail, "Q_Itens")->isActive());
+    });
+    EXPECT_EQ(op.texts(),
+              std::vector<std::string>{
+                  "É necessário cadastrar a(s) forma(s) de pagamento(s) para a Ordem de Compra!"});
+}
+
+// The detail screen works on the list that opened it: with two lists open, a release lands on the
+// order of the list the operator used, not on the order of the list created last.
+TEST_F(ReleaseTest, TheDetailWorksOnTheListThatOpenedIt) {
+    std::vector<long long> first;
+    std::vector<long long> second;
+    const long long firstOrder = orderWithLines(1, first);
+    const long long secondOrder = orderWithLines(1, second);
+    QWidget* firstList = openList(firstOrder);
+    QWidget* secondList = openList(secondOrder);
+    Operator op;
+    inDetail(firstList, [&](QWidget* detail) {
+        EXPECT_EQ(child<QWidget>(detail, "txtOC")->property("text").toString(), QString::number(firstOrder));
+        tick(child<Query>(detail, "Q_LoteAbatePreco"), {first[0]});
+        click(detail, "btnLiberar");
+    });
+    EXPECT_EQ(releases(first), 1);
+    EXPECT_EQ(itemSituations(firstOrder), "L");
+    EXPECT_EQ(itemSituations(secondOrder), "A");
+    EXPECT_EQ(listSituation(firstList), Liberado);
+    EXPECT_EQ(listSituation(secondList), Aguardando);
+
+    // The list created last goes away; the first one keeps working.
+    delete secondList;
+    inDetail(firstList, [&](QWidget* detail) {
+        tick(child<Query>(detail, "Q_LoteAbatePreco"), {first[0]});
+        click(detail, "btnExcluirLiberacao");
+    });
+    EXPECT_EQ(releases(first), 0);
+    EXPECT_EQ(listSituation(firstList), Aguardando);
+}
+
+} // namespace
