@@ -397,8 +397,8 @@ private:
             for (int n = 0; n < m_options.ordersPerDay; ++n) {
                 Order generated;
                 generated.empresa = liberaPorLote;
-                generated.pecuarista = "PECUARISTA " + std::to_string(n + 1);
-                generated.propriedade = "FAZENDA " + std::to_string(n % 50 + 1);
+                generated.pecuarista = std::string("PECUARISTA ").append(std::to_string(n + 1));
+                generated.propriedade = std::string("FAZENDA ").append(std::to_string(n % 50 + 1));
                 const long long ordem = order(generated, offset);
                 bool pending = false;
                 for (int numero = 1; numero <= 2; ++numero) {
