@@ -107,6 +107,15 @@ TEST_F(EditorsTest, ReadOnlyColumnsAndAReadOnlyViewOpenNoEditor) {
     EXPECT_FALSE(query->isModified(0));
 }
 
+TEST_F(EditorsTest, DoubleClickRunsTheHandlerOnTheClickedLine) {
+    std::vector<int> linesAtDoubleClick;
+    view->onDblClick([&] { linesAtDoubleClick.push_back(query->recNo()); });
+    const QRect cell = view->cellRect(rowOfLine(5), id);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(linesAtDoubleClick, std::vector<int>{5});
+}
+
 TEST_F(EditorsTest, TabAndEnterGoToTheNextCellAndCycle) {
     struct Case {
         int fromLine;
