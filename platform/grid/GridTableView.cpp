@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace platform::grid {
 
@@ -587,7 +586,7 @@ void GridTableView::paintDataRow(QPainter& painter, int row, int y) {
                               place.column, selected,   displayText(record, place.column),
                               text,         background, font};
         if (m_customDraw)
-            ui::Application::instance().guard(const_cast<GridTableView*>(this), [&] { m_customDraw(args); });
+            ui::Application::instance().guard(this, [&] { m_customDraw(args); });
         paintCell(painter, rect, args);
         if (selected && place.column == m_focusedColumn && m_editingAllowed && hasFocus()) {
             QStyleOptionFocusRect focus;
@@ -796,6 +795,8 @@ void GridTableView::keyPressEvent(QKeyEvent* event) {
     const QList<GridColumn*> shown = visibleColumns();
     const int position = m_focusedColumn ? static_cast<int>(shown.indexOf(m_focusedColumn.data())) : -1;
     auto moveRow = [&](int target) {
+        if (m_controller.rowCount() == 0)
+            return;
         target = std::clamp(target, 0, m_controller.rowCount() - 1);
         guarded([&] { focusCell(target, m_focusedColumn); });
     };
