@@ -59,7 +59,7 @@ void TF_Single_Form5::B_SairClick() {
 }
 
 void TF_Single_Form5::Sair1Click() {
-    B_Sair->click();
+    B_Sair->performClick();
 }
 
 void TF_Single_Form5::formCreate() {

@@ -27,6 +27,9 @@ public:
     void setCaptionFont(const QFont& font, const QColor& color);
 
     void onClick(std::function<void()> handler);
+    // Runs the click handlers even while the button is disabled, as a menu command that "presses" a
+    // button does; QAbstractButton::click() would ignore a disabled button.
+    void performClick() { emit clicked(false); }
 
     // The navy bold 8-point look of every tool-bar button of the screens.
     static QFont toolBarFont();

@@ -120,6 +120,9 @@ TEST_F(BaseScreenTest, EscAndTheExitButtonTakeOnePath) {
     EXPECT_EQ(screen.exits, 1);
     QTest::mouseClick(screen.B_Sair, Qt::LeftButton);
     EXPECT_EQ(screen.exits, 2);
+    screen.B_Sair->setEnabled(false); // the menu command presses the button even so
+    QTest::keyClick(screen.edit, Qt::Key_Escape);
+    EXPECT_EQ(screen.exits, 3);
     EXPECT_TRUE(screen.isVisible()) << "the derived screen's exit keeps it open, for Esc as well";
 }
 
