@@ -6,9 +6,8 @@
 // engine's adaptation is measured against.
 namespace raw {
 
-// ?1 the order, ?2 1 for the cash quota price, 0 for the term one.
-extern const char* const loteAbatePreco;
-// ?1 the slaughter date as stored ("YYYY-MM-DD 00:00:00"), ?2 the company.
-extern const char* const principal;
+// The parameters are named as in the screens' statements, upper-case.
+extern const char* const loteAbatePreco; // :ID_ORDEM_COMPRA_GADO, :PRECO_VISTA
+extern const char* const principal;      // :DATA_ABATE as stored ("YYYY-MM-DD 00:00:00"), :CODIGO_EMPRESA
 
 } // namespace raw

@@ -47,27 +47,61 @@ std::string statementFile(const char* relative) {
     return text.str();
 }
 
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(std::string("raw statement: ") + sqlite3_errmsg(db));
-    return statement;
-}
+// One screen statement with its parameters, and two SQLite forms of it prepared on the engine's own
+// handle: written by hand, and as the adapter writes it.
+struct Statement {
+    std::string name;
+    std::string oracle;
+    engine::Params params;
+    sqlite3_stmt* handWritten = nullptr;
+    sqlite3_stmt* adapted = nullptr;
 
-// The demo at scale, one engine session on it, and that session's own SQLite handle for the raw side,
-// so that both sides read the same pages with the same stored functions registered.
+    Statement(sqlite3* db, std::string statementName, const char* file, engine::Params values,
+              const char* raw)
+        : name(std::move(statementName))
+        , oracle(statementFile(file))
+        , params(std::move(values))
+        , handWritten(prepare(db, raw))
+        , adapted(prepare(db, engine::OracleDialect::translate(oracle)->statements.at(0).c_str())) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() {
+        sqlite3_finalize(handWritten);
+        sqlite3_finalize(adapted);
+    }
+
+    // Both SQLite forms name their parameters as the Oracle text does.
+    void bind(sqlite3_stmt* statement) const {
+        sqlite3_reset(statement);
+        for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
+            const engine::Value* value = params.find(sqlite3_bind_parameter_name(statement, i));
+            if (!value)
+                throw std::runtime_error(name + ": no value for " +
+                                         sqlite3_bind_parameter_name(statement, i));
+            if (value->type() == engine::Value::Type::Number)
+                sqlite3_bind_double(statement, i, value->number());
+            else
+                sqlite3_bind_text(statement, i, value->text().c_str(), -1, SQLITE_TRANSIENT);
+        }
+    }
+
+private:
+    static sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(db));
+        return statement;
+    }
+};
+
+// The demo at scale and one engine session on it. The raw forms run on that session's own SQLite
+// handle, so that both sides read the same pages with the same stored functions registered.
 struct Setup {
     std::filesystem::path folder;
     engine::Connection connection;
     sqlite3* handle = nullptr;
-    std::string loteAbatePreco = statementFile("release/sql/Q_LoteAbatePreco.sql");
-    std::string principal = statementFile("release/sql/Q_Principal.sql");
-    sqlite3_stmt* rawLoteAbatePreco = nullptr;
-    sqlite3_stmt* rawPrincipal = nullptr;
-    sqlite3_stmt* translatedLoteAbatePreco = nullptr;
-    sqlite3_stmt* translatedPrincipal = nullptr;
-    double ordem = 0;
-    engine::DateTime hoje;
+    std::unique_ptr<Statement> loteAbatePreco;
+    std::unique_ptr<Statement> principal;
 
     Setup() {
         std::string pattern =
@@ -89,62 +123,30 @@ struct Setup {
         engine::Settings::instance().set("aliases", Alias, path);
         connection = engine::Connection::open(Alias, User, Password);
 
+        const double ordem =
+            connection
+                .fetchAll("SELECT LA.ID_ORDEM_COMPRA_GADO, COUNT(*) N FROM ORVAN_PEC.LOTE_ABATE_PRECO L, "
+                          "ORVAN_PEC.LOTE_ABATE LA WHERE L.ID_LOTE_ABATE = LA.ID_LOTE_ABATE "
+                          "GROUP BY LA.ID_ORDEM_COMPRA_GADO ORDER BY N DESC, LA.ID_ORDEM_COMPRA_GADO")
+                .rows.at(0)
+                .at(0)
+                .number();
+        engine::DateTime hoje;
         engine::DateTime::parseIso(suite_db::serverDate(), hoje);
-        ordem = connection
-                    .fetchAll("SELECT LA.ID_ORDEM_COMPRA_GADO, COUNT(*) N FROM ORVAN_PEC.LOTE_ABATE_PRECO L, "
-                              "ORVAN_PEC.LOTE_ABATE LA WHERE L.ID_LOTE_ABATE = LA.ID_LOTE_ABATE "
-                              "GROUP BY LA.ID_ORDEM_COMPRA_GADO ORDER BY N DESC, LA.ID_ORDEM_COMPRA_GADO")
-                    .rows.at(0)
-                    .at(0)
-                    .number();
-        rawLoteAbatePreco = prepare(handle, raw::loteAbatePreco);
-        rawPrincipal = prepare(handle, raw::principal);
-        translatedLoteAbatePreco =
-            prepare(handle, engine::OracleDialect::translate(loteAbatePreco)->statements.at(0).c_str());
-        translatedPrincipal =
-            prepare(handle, engine::OracleDialect::translate(principal)->statements.at(0).c_str());
+        loteAbatePreco = std::make_unique<Statement>(
+            handle, "LoteAbatePreco", "release/sql/Q_LoteAbatePreco.sql",
+            engine::Params().set("ID_ORDEM_COMPRA_GADO", ordem).set("preco_vista", 1), raw::loteAbatePreco);
+        principal = std::make_unique<Statement>(
+            handle, "Principal", "release/sql/Q_Principal.sql",
+            engine::Params().set("DATA_ABATE", hoje).set("CODIGO_EMPRESA", 1.0), raw::principal);
     }
 
     ~Setup() {
-        for (sqlite3_stmt* statement :
-             {rawLoteAbatePreco, rawPrincipal, translatedLoteAbatePreco, translatedPrincipal})
-            sqlite3_finalize(statement);
+        loteAbatePreco.reset();
+        principal.reset();
         connection.close();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
-    }
-
-    engine::Params loteParams() const {
-        return engine::Params().set("ID_ORDEM_COMPRA_GADO", ordem).set("preco_vista", 1);
-    }
-    engine::Params principalParams() const {
-        return engine::Params().set("DATA_ABATE", hoje).set("CODIGO_EMPRESA", 1.0);
-    }
-    void bindLote() const {
-        sqlite3_reset(rawLoteAbatePreco);
-        sqlite3_bind_double(rawLoteAbatePreco, 1, ordem);
-        sqlite3_bind_int(rawLoteAbatePreco, 2, 1);
-    }
-    void bindPrincipal() const {
-        const std::string date = hoje.toIso();
-        sqlite3_reset(rawPrincipal);
-        sqlite3_bind_text(rawPrincipal, 1, date.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(rawPrincipal, 2, 1.0);
-    }
-
-    // The adapter's text names its parameters as the Oracle text does.
-    static void bindByName(sqlite3_stmt* statement, const engine::Params& params) {
-        sqlite3_reset(statement);
-        for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-            const engine::Value* value = params.find(sqlite3_bind_parameter_name(statement, i));
-            if (!value)
-                throw std::runtime_error(std::string("no value for ") +
-                                         sqlite3_bind_parameter_name(statement, i));
-            if (value->type() == engine::Value::Type::Number)
-                sqlite3_bind_double(statement, i, value->number());
-            else
-                sqlite3_bind_text(statement, i, value->text().c_str(), -1, SQLITE_TRANSIENT);
-        }
     }
 
     static Setup& instance() {
@@ -154,9 +156,8 @@ struct Setup {
 };
 
 // Reads every value of every row the engine gives; returns the number of rows.
-std::int64_t readThroughEngine(const engine::Connection& connection, const std::string& sql,
-                               const engine::Params& params) {
-    engine::Cursor cursor = connection.query(sql, params);
+std::int64_t readThroughEngine(const engine::Connection& connection, const Statement& statement) {
+    engine::Cursor cursor = connection.query(statement.oracle, statement.params);
     const int columns = cursor.columnCount();
     std::int64_t rows = 0;
     while (cursor.next()) {
@@ -196,139 +197,88 @@ std::int64_t readRaw(sqlite3_stmt* statement) {
 }
 
 // The hand-written query is only a baseline if it gives what the screen's statement gives.
-void requireSameResult(const engine::Connection& connection, const std::string& sql,
-                       const engine::Params& params, sqlite3_stmt* statement, const char* name) {
-    const engine::ResultSet expected = connection.fetchAll(sql, params);
+void requireSameResult(const engine::Connection& connection, const Statement& statement) {
+    const engine::ResultSet expected = connection.fetchAll(statement.oracle, statement.params);
+    sqlite3_stmt* raw = statement.handWritten;
+    statement.bind(raw);
     std::size_t row = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    while (sqlite3_step(raw) == SQLITE_ROW) {
         if (row >= expected.rows.size() ||
-            sqlite3_column_count(statement) != static_cast<int>(expected.columns.size()))
-            throw std::runtime_error(std::string(name) + ": the raw query gives other rows or columns");
+            sqlite3_column_count(raw) != static_cast<int>(expected.columns.size()))
+            throw std::runtime_error(statement.name + ": the raw query gives other rows or columns");
         for (std::size_t column = 0; column < expected.columns.size(); ++column) {
             const engine::Value& value = expected.rows[row][column];
             const int c = static_cast<int>(column);
             bool same = false;
-            switch (sqlite3_column_type(statement, c)) {
+            switch (sqlite3_column_type(raw, c)) {
             case SQLITE_NULL:
                 same = value.isNull();
                 break;
             case SQLITE_INTEGER:
             case SQLITE_FLOAT:
-                same =
-                    !value.isNull() && std::fabs(value.number() - sqlite3_column_double(statement, c)) < 1e-9;
+                same = !value.isNull() && std::fabs(value.number() - sqlite3_column_double(raw, c)) < 1e-9;
                 break;
             default:
-                same = value.text() == reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                same = value.text() == reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
             }
             if (!same) {
-                throw std::runtime_error(std::string(name) + ": row " + std::to_string(row) + " column " +
+                throw std::runtime_error(statement.name + ": row " + std::to_string(row) + " column " +
                                          expected.columns[column] + " differs: engine " + value.text() +
                                          ", raw " +
-                                         reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+                                         reinterpret_cast<const char*>(sqlite3_column_text(raw, c)));
             }
         }
         ++row;
     }
-    sqlite3_reset(statement);
+    sqlite3_reset(raw);
     if (row != expected.rows.size() || row == 0)
-        throw std::runtime_error(std::string(name) + ": the raw query gives " + std::to_string(row) +
+        throw std::runtime_error(statement.name + ": the raw query gives " + std::to_string(row) +
                                  " rows, the engine " + std::to_string(expected.rows.size()));
 }
 
-void BM_LoteAbatePreco_Engine(benchmark::State& state) {
-    const Setup& setup = Setup::instance();
-    const engine::Params params = setup.loteParams();
+void throughEngine(benchmark::State& state, const Statement* statement) {
+    const engine::Connection& connection = Setup::instance().connection;
     std::int64_t rows = 0;
     for (auto _ : state)
-        rows = readThroughEngine(setup.connection, setup.loteAbatePreco, params);
+        rows = readThroughEngine(connection, *statement);
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-void BM_LoteAbatePreco_Raw(benchmark::State& state) {
-    const Setup& setup = Setup::instance();
+void stepped(benchmark::State& state, const Statement* statement, sqlite3_stmt* form) {
     std::int64_t rows = 0;
     for (auto _ : state) {
-        setup.bindLote();
-        rows = readRaw(setup.rawLoteAbatePreco);
+        statement->bind(form);
+        rows = readRaw(form);
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-void BM_LoteAbatePreco_TranslatedRaw(benchmark::State& state) {
-    const Setup& setup = Setup::instance();
-    std::int64_t rows = 0;
-    for (auto _ : state) {
-        Setup::bindByName(setup.translatedLoteAbatePreco, setup.loteParams());
-        rows = readRaw(setup.translatedLoteAbatePreco);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-}
-
-void BM_Principal_Engine(benchmark::State& state) {
-    const Setup& setup = Setup::instance();
-    const engine::Params params = setup.principalParams();
-    std::int64_t rows = 0;
-    for (auto _ : state)
-        rows = readThroughEngine(setup.connection, setup.principal, params);
-    state.counters["rows"] = static_cast<double>(rows);
-}
-
-void BM_Principal_Raw(benchmark::State& state) {
-    const Setup& setup = Setup::instance();
-    std::int64_t rows = 0;
-    for (auto _ : state) {
-        setup.bindPrincipal();
-        rows = readRaw(setup.rawPrincipal);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-}
-
-void BM_Principal_TranslatedRaw(benchmark::State& state) {
-    const Setup& setup = Setup::instance();
-    std::int64_t rows = 0;
-    for (auto _ : state) {
-        Setup::bindByName(setup.translatedPrincipal, setup.principalParams());
-        rows = readRaw(setup.translatedPrincipal);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-}
-
-void translateCold(benchmark::State& state, const std::string& sql) {
+void translateCold(benchmark::State& state, const Statement* statement) {
     for (auto _ : state) {
         engine::OracleDialect::clearCache();
-        benchmark::DoNotOptimize(engine::OracleDialect::translate(sql));
+        benchmark::DoNotOptimize(engine::OracleDialect::translate(statement->oracle));
     }
 }
 
-void translateCached(benchmark::State& state, const std::string& sql) {
-    engine::OracleDialect::translate(sql);
+void translateCached(benchmark::State& state, const Statement* statement) {
+    engine::OracleDialect::translate(statement->oracle);
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine::OracleDialect::translate(sql));
+        benchmark::DoNotOptimize(engine::OracleDialect::translate(statement->oracle));
 }
 
-void BM_Translate_LoteAbatePreco_Cold(benchmark::State& state) {
-    translateCold(state, Setup::instance().loteAbatePreco);
+void registerBenchmarks(const Statement& statement) {
+    const Statement* s = &statement;
+    benchmark::RegisterBenchmark((s->name + "/engine").c_str(), throughEngine, s)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((s->name + "/raw").c_str(), stepped, s, s->handWritten)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((s->name + "/adapted_sql_raw").c_str(), stepped, s, s->adapted)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((s->name + "/translate_cold").c_str(), translateCold, s)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((s->name + "/translate_cached").c_str(), translateCached, s)
+        ->Unit(benchmark::kMicrosecond);
 }
-void BM_Translate_LoteAbatePreco_Cached(benchmark::State& state) {
-    translateCached(state, Setup::instance().loteAbatePreco);
-}
-void BM_Translate_Principal_Cold(benchmark::State& state) {
-    translateCold(state, Setup::instance().principal);
-}
-void BM_Translate_Principal_Cached(benchmark::State& state) {
-    translateCached(state, Setup::instance().principal);
-}
-
-BENCHMARK(BM_LoteAbatePreco_Engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoteAbatePreco_Raw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoteAbatePreco_TranslatedRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Principal_Engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Principal_Raw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Principal_TranslatedRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Translate_LoteAbatePreco_Cold)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Translate_LoteAbatePreco_Cached)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Translate_Principal_Cold)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Translate_Principal_Cached)->Unit(benchmark::kMicrosecond);
 
 // Prints the runs as usual and keeps each benchmark's time (the median when repeated) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -352,20 +302,18 @@ public:
     }
 
     // Real time decides; CPU time beside it shows what other load on the machine did to the figure.
-    void printRatios() const {
-        for (const char* statement : {"LoteAbatePreco", "Principal"}) {
-            const auto engineTime = m_times.find(std::string("BM_") + statement + "_Engine");
-            const auto rawTime = m_times.find(std::string("BM_") + statement + "_Raw");
-            const auto translatedTime = m_times.find(std::string("BM_") + statement + "_TranslatedRaw");
-            if (engineTime == m_times.end() || rawTime == m_times.end() || rawTime->second.first <= 0)
-                continue;
-            std::printf("engine/raw %-15s %.3f (cpu %.3f; target 1.10 at most)", statement,
-                        engineTime->second.first / rawTime->second.first,
-                        engineTime->second.second / rawTime->second.second);
-            if (translatedTime != m_times.end())
-                std::printf(", adapted SQL alone %.3f", translatedTime->second.first / rawTime->second.first);
-            std::printf("\n");
-        }
+    void printRatios(const std::string& statement) const {
+        const auto engineTime = m_times.find(statement + "/engine");
+        const auto rawTime = m_times.find(statement + "/raw");
+        const auto adaptedTime = m_times.find(statement + "/adapted_sql_raw");
+        if (engineTime == m_times.end() || rawTime == m_times.end() || rawTime->second.first <= 0)
+            return;
+        std::printf("engine/raw %-15s %.3f (cpu %.3f; target 1.10 at most)", statement.c_str(),
+                    engineTime->second.first / rawTime->second.first,
+                    engineTime->second.second / rawTime->second.second);
+        if (adaptedTime != m_times.end())
+            std::printf(", adapted SQL stepped raw %.3f", adaptedTime->second.first / rawTime->second.first);
+        std::printf("\n");
     }
 
 private:
@@ -380,20 +328,19 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     try {
-        Setup& setup = Setup::instance();
-        setup.bindLote();
-        requireSameResult(setup.connection, setup.loteAbatePreco, setup.loteParams(), setup.rawLoteAbatePreco,
-                          "Q_LoteAbatePreco");
-        setup.bindPrincipal();
-        requireSameResult(setup.connection, setup.principal, setup.principalParams(), setup.rawPrincipal,
-                          "Q_Principal");
+        const Setup& setup = Setup::instance();
+        for (const Statement* statement : {setup.loteAbatePreco.get(), setup.principal.get()}) {
+            requireSameResult(setup.connection, *statement);
+            registerBenchmarks(*statement);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_statements: %s\n", error.what());
         return 1;
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    for (const char* statement : {"LoteAbatePreco", "Principal"})
+        reporter.printRatios(statement);
     benchmark::Shutdown();
     return 0;
 }
