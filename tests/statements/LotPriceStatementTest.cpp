@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <numeric>
 #include <set>
+#include <stdexcept>
 
 namespace statements {
 namespace {
@@ -50,9 +50,7 @@ protected:
             order.dataAbate = dia;
         return m_fixture->addOrder(order);
     }
-    long long lot(long long ordem, int numero = 1) {
-        return m_fixture->addLot({.ordem = ordem, .numeroLote = numero});
-    }
+    long long lot(long long ordem) { return m_fixture->addLot({.ordem = ordem}); }
     long long line(long long lote, PriceLine priceLine) {
         priceLine.lote = lote;
         return m_fixture->addPriceLine(priceLine);
@@ -504,9 +502,8 @@ TEST_F(LotPriceStatement, CompanyWithoutParameterRowsShowsNoLines) {
 }
 
 // Prices are decimals on the server: a line priced exactly at a calculated price with cents is not
-// above it, however binary floating point would round the sum. Fails while the engine adds NUMBERs
-// as doubles (300.2 + 0.15 comes out as 300.34999999999997, below 300.35; 301.2 - 9.04 as
-// 292.15999999999997).
+// above it. In binary floating point 300.2 + 0.15 falls just below 300.35 and 301.2 - 9.04 just below
+// 292.16, which would show both lines.
 TEST_F(LotPriceStatement, ALinePricedExactlyAtACalculatedPriceWithCentsIsNotShown) {
     const long long ordem = order();
     const long long lote = lot(ordem);
