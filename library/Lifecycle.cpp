@@ -78,10 +78,21 @@ void requireUsable(const char* entry) {
                                   ": the library's data module is gone (the application was closed)");
 }
 
+// The application-wide handler that DBSync installs is the error form's Translate. The error form
+// (TF_Erro) joins the load sequence with the error reporting; until it does there is none, and an
+// error that reaches the application shows in the plain error box.
+namespace {
+platform::ui::Application::ExceptionHandler errorFormHandler() {
+    return nullptr;
+}
+} // namespace
+
 void installExceptionHandler() {
-    // The error form's Translate (TF_Erro) becomes the application-wide handler here when that form
-    // joins the load sequence; until then an error that reaches the application shows in the
-    // plain error box.
+    platform::ui::Application::ExceptionHandler handler = errorFormHandler();
+    if (!handler)
+        return;
+    platform::ui::Application::instance().setExceptionHandler(std::move(handler));
+    g_handlerInstalled = true;
 }
 
 void removeExceptionHandler() {
