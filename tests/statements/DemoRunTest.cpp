@@ -126,8 +126,10 @@ TEST(StatementFiles, EveryFileRunsOnTheDemoDatabase) {
     for (const auto& [file, run] : demoRuns()) {
         SCOPED_TRACE(file);
         try {
-            const engine::ResultSet result =
-                connection.fetchAll(statementText(file) + run.appended, run.params(facts));
+            std::string text = statementText(file);
+            if (!run.appended.empty())
+                text = text.substr(0, text.find_last_not_of("\r\n") + 1) + run.appended;
+            const engine::ResultSet result = connection.fetchAll(text, run.params(facts));
             if (run.returnsRows) {
                 EXPECT_FALSE(result.rows.empty()) << file << " found nothing on the demo";
             }
