@@ -200,14 +200,33 @@ int Field::asInteger() const {
     return v.isNull() ? 0 : static_cast<int>(std::lround(v.toDouble()));
 }
 
+Field::DataType Field::dataTypeOf(const QVariant& value) {
+    if (value.isNull())
+        return DataType::Unknown;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return DataType::Float;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return DataType::DateTime;
+    case QMetaType::QString:
+        return DataType::String;
+    default:
+        return DataType::Unknown;
+    }
+}
+
 QString Field::asString() const {
     const QVariant v = value();
-    if (v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Double:
+    switch (dataTypeOf(v)) {
+    case DataType::Float:
         return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QDateTime:
+    case DataType::DateTime:
         return FormatSettings::dateTimeToStr(v.toDateTime());
     default:
         return v.toString();
@@ -218,7 +237,7 @@ QDateTime Field::asDateTime() const {
     const QVariant v = value();
     if (v.isNull())
         return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime)
+    if (dataTypeOf(v) == DataType::DateTime)
         return v.toDateTime();
     return QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
@@ -236,16 +255,12 @@ QString Field::displayText() const {
 }
 
 QString Field::displayTextOf(const QVariant& value) const {
-    if (value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
+    switch (dataTypeOf(value)) {
+    case DataType::Float:
         if (m_displayFormat.isEmpty())
             return generalFormat(value.toDouble(), QLocale(defaultLocaleName()));
         return formatNumber(value.toDouble(), m_displayFormat);
-    case QMetaType::QDateTime:
+    case DataType::DateTime:
         if (m_displayFormat.isEmpty())
             return FormatSettings::dateTimeToStr(value.toDateTime());
         return value.toDateTime().toString(FormatSettings::qtFormat(m_displayFormat));

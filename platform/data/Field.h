@@ -40,6 +40,10 @@ public:
     QString displayText() const;                        // of the current record
     QString displayTextOf(const QVariant& value) const; // the same rule for any value (grids paint with it)
 
+    // How a value is read and shown: any numeric type is a number, a date a date-time, a text a
+    // string; null and anything else are unknown.
+    static DataType dataTypeOf(const QVariant& value);
+
     // Formats a number with a display mask of the framework in the given locale name ("pt_BR").
     static QString formatNumber(double value, const QString& mask, const QString& localeName = QString());
     // The locale used when none is named: pt_BR unless changed (the operator's locale).

@@ -14,26 +14,11 @@ QString upper(const QString& name) {
     return name.trimmed().toUpper();
 }
 
-Field::DataType dataTypeOf(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return Field::DataType::Float;
-    case QMetaType::QString:
-        return Field::DataType::String;
-    case QMetaType::QDateTime:
-        return Field::DataType::DateTime;
-    default:
-        return Field::DataType::Unknown;
-    }
-}
-
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    const bool aNumber = dataTypeOf(a) == Field::DataType::Float;
-    const bool bNumber = dataTypeOf(b) == Field::DataType::Float;
+    const bool aNumber = Field::dataTypeOf(a) == Field::DataType::Float;
+    const bool bNumber = Field::dataTypeOf(b) == Field::DataType::Float;
     if (aNumber || bNumber)
         return aNumber && bNumber && a.toDouble() == b.toDouble();
     return a == b;
@@ -153,7 +138,7 @@ void Query::bindAndFetch() {
         for (const Record& record : rows) {
             const QVariant& value = record.values[field->index()];
             if (!value.isNull()) {
-                field->m_dataType = dataTypeOf(value);
+                field->m_dataType = Field::dataTypeOf(value);
                 break;
             }
         }

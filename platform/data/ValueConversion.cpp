@@ -1,5 +1,7 @@
 #include "platform/data/ValueConversion.h"
 
+#include "platform/data/Field.h"
+
 namespace platform::data {
 
 QDateTime toDateTime(const engine::DateTime& value) {
@@ -28,23 +30,17 @@ QVariant toVariant(const engine::Value& value) {
 }
 
 engine::Value toEngineValue(const QVariant& value) {
-    if (value.isNull())
-        return engine::Value();
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    switch (Field::dataTypeOf(value)) {
+    case Field::DataType::Float:
         return value.toDouble();
-    case QMetaType::QDateTime:
+    case Field::DataType::DateTime:
         return toEngineDateTime(value.toDateTime());
-    case QMetaType::QDate:
-        return toEngineDateTime(QDateTime(value.toDate(), QTime(0, 0)));
-    default:
+    case Field::DataType::String:
         return value.toString().toStdString();
+    case Field::DataType::Unknown:
+        break;
     }
+    return value.isNull() ? engine::Value() : engine::Value(value.toString().toStdString());
 }
 
 engine::Params engineParams(const engine::Connection& connection, const std::string& sql,
