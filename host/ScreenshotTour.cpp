@@ -1,19 +1,54 @@
 #include "host/ScreenshotTour.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <stdexcept>
 
 namespace host {
 
-ScreenshotTour::ScreenshotTour(const QString& directory, const QStringList& windows, QObject* parent)
+namespace {
+
+const QString List = QStringLiteral("F_LiberacaoCotaOC");
+const QString Detail = QStringLiteral("F_LiberacaoCotaOCDetalhe");
+
+QAbstractButton* button(QWidget* screen, const char* name) {
+    return screen->findChild<QAbstractButton*>(QString::fromLatin1(name));
+}
+
+void click(QWidget* screen, const char* name) {
+    if (QAbstractButton* found = button(screen, name); found != nullptr && found->isEnabled())
+        found->click();
+}
+
+// Steps run from an event of their own: a timer is never re-entered while its handler runs, and a
+// button that opens a modal window only returns when that window has closed.
+void afterThisPoll(QWidget* window, std::function<void()> step) {
+    QTimer::singleShot(0, window, std::move(step));
+}
+
+// The window the operator is looking at: the innermost modal one, or the list shown without waiting.
+QWidget* foreground() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible())
+        return modal;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName() == List)
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+ScreenshotTour::ScreenshotTour(const QString& directory, QObject* parent)
     : QObject(parent)
-    , m_directory(directory)
-    , m_expected(windows) {
+    , m_directory(directory) {
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &ScreenshotTour::poll);
 }
@@ -24,24 +59,70 @@ void ScreenshotTour::start() {
     m_timer.start();
 }
 
+QStringList ScreenshotTour::missing() const {
+    return m_listVisits == 0 ? QStringList{List} : QStringList{};
+}
+
 void ScreenshotTour::poll() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible())
-            continue;
-        if (auto* box = qobject_cast<QMessageBox*>(window)) {
-            capture(box, QStringLiteral("%1-%2").arg(box->objectName()).arg(++m_messageBoxes));
-            if (QAbstractButton* answer = box->defaultButton() ? box->defaultButton() : box->escapeButton())
-                answer->click();
-            return;
+    QWidget* window = foreground();
+    // A window is handled once per showing: what it answers is on its way.
+    if (window == nullptr || window->property("orvanTourHandled").toBool())
+        return;
+    window->setProperty("orvanTourHandled", true);
+    if (qobject_cast<QMessageBox*>(window) != nullptr)
+        onMessageBox(window);
+    else if (window->objectName() == Detail)
+        onDetail(window);
+    else if (window->objectName() == List)
+        onList(window);
+}
+
+void ScreenshotTour::onMessageBox(QWidget* window) {
+    auto* box = static_cast<QMessageBox*>(window);
+    capture(box, QStringLiteral("%1-%2").arg(box->objectName()).arg(++m_messageBoxes));
+    QAbstractButton* answer = box->button(QMessageBox::Yes);
+    if (answer == nullptr)
+        answer = box->button(QMessageBox::Ok);
+    if (answer == nullptr)
+        answer = box->escapeButton();
+    if (answer != nullptr)
+        QTimer::singleShot(0, answer, &QAbstractButton::click);
+}
+
+// The list comes back to the foreground after each detail closes; each visit takes the next step.
+void ScreenshotTour::onList(QWidget* list) {
+    const int visit = ++m_listVisits;
+    if (visit == 1)
+        capture(list, List);
+    auto* empresa = list->findChild<QComboBox*>(QStringLiteral("cmbEmpresa"));
+    const bool anotherCompany = empresa != nullptr && empresa->currentIndex() + 1 < empresa->count();
+    afterThisPoll(list, [list, empresa, visit, anotherCompany] {
+        if (visit == 2 && anotherCompany) {
+            // Chosen with the keyboard, as the operator would: the list follows the operator's choices.
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(empresa, &down);
+            click(list, "btnLocalizar");
         }
-        const QString name = window->objectName();
-        if (m_expected.contains(name)) {
-            capture(window, name);
-            m_expected.removeAll(name);
-            window->close();
-            return;
+        if (visit == 1 || (visit == 2 && anotherCompany)) {
+            click(list, "btnDetalhe"); // returns when the detail has closed
+            list->setProperty("orvanTourHandled", false);
+        } else {
+            click(list, "B_Sair");
         }
-    }
+    });
+}
+
+// A detail in lot-price mode tries a release with nothing ticked, which shows the release's
+// confirmation and its warning; then the detail is closed.
+void ScreenshotTour::onDetail(QWidget* detail) {
+    const QWidget* lote = detail->findChild<QWidget*>(QStringLiteral("gbPrecoLote"));
+    const bool lotPrice = lote != nullptr && lote->isVisible();
+    capture(detail, Detail + (lotPrice ? QStringLiteral("-lote") : QStringLiteral("-negociacao")));
+    afterThisPoll(detail, [detail, lotPrice] {
+        if (lotPrice)
+            click(detail, "btnLiberar"); // returns when its messages have been answered
+        click(detail, "B_Sair");
+    });
 }
 
 void ScreenshotTour::capture(QWidget* window, const QString& name) {

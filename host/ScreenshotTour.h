@@ -5,29 +5,38 @@
 #include <QStringList>
 #include <QTimer>
 
+class QWidget;
+
 namespace host {
 
-// Walks the screens the plug-in shows instead of waiting for a person: each window named in the
-// tour is rendered to DIR/<name>.png as soon as it is up, then closed, which lets the plug-in's
-// call return. A message box that turns up is rendered too and answered with its default button.
+// Walks the price-release screens instead of waiting for a person, through their own buttons as an
+// operator would, and renders every step to DIR/<name>.png: the list, the detail of its first order
+// (with a release attempt, so that the release's messages show), then the detail of an order of the
+// next company in the list (the demo's company in negotiation mode), and closes everything so that
+// the plug-in's call returns. Every message box is rendered and answered: Yes to a confirmation, OK
+// otherwise.
 class ScreenshotTour : public QObject {
     Q_OBJECT
 public:
-    ScreenshotTour(const QString& directory, const QStringList& windows, QObject* parent = nullptr);
+    explicit ScreenshotTour(const QString& directory, QObject* parent = nullptr);
 
     void start();
     QStringList written() const { return m_written; }
-    QStringList missing() const { return m_expected; }
+    // The screens every tour must reach; empty when the tour saw them all.
+    QStringList missing() const;
 
 private:
     void poll();
+    void onMessageBox(QWidget* box);
+    void onList(QWidget* list);
+    void onDetail(QWidget* detail);
     void capture(QWidget* window, const QString& name);
 
     QString m_directory;
-    QStringList m_expected;
     QStringList m_written;
     QTimer m_timer;
     int m_messageBoxes = 0;
+    int m_listVisits = 0;
 };
 
 } // namespace host

@@ -119,8 +119,7 @@ int run(QApplication& application) {
 
     std::unique_ptr<host::ScreenshotTour> tour;
     if (!options.screenshotDir.isEmpty()) {
-        tour = std::make_unique<host::ScreenshotTour>(options.screenshotDir,
-                                                      QStringList{QStringLiteral("F_LiberacaoCotaOC")});
+        tour = std::make_unique<host::ScreenshotTour>(options.screenshotDir);
         tour->start();
     }
     plugin.exLiberacaoCotaOC(0, options.modal);

@@ -42,6 +42,8 @@ const QColor AmareloClaro(255, 255, 151);
 const QColor Cinza(212, 208, 200);
 const QColor Creme(241, 240, 237);
 const QColor Marinho(10, 36, 106);
+// "&Excluir Liberação" does not fit the tool bar's usual 65 pixels.
+constexpr int ExcluirLiberacaoWidth = 100;
 
 Query* newQuery(QObject* owner, const char* name, const QString& statement) {
     auto* query = new Query(owner);
@@ -116,9 +118,10 @@ void TF_LiberacaoCotaOCDetalhe::createComponents() {
                                QStringLiteral("Liberar preços para os itens selecionados"),
                                [this] { btnLiberarClick(); });
     btnLiberar->setGlyph(platform::controls::Glyph::Release);
-    btnExcluirLiberacao =
-        addToolButton(QStringLiteral("btnExcluirLiberacao"), QStringLiteral("&Excluir Liberação"),
-                      QStringLiteral("Exclui liberação de preços"), [this] { btnExcluirLiberacaoClick(); });
+    btnExcluirLiberacao = addToolButton(
+        QStringLiteral("btnExcluirLiberacao"), QStringLiteral("&Excluir Liberação"),
+        QStringLiteral("Exclui liberação de preços"), [this] { btnExcluirLiberacaoClick(); },
+        ExcluirLiberacaoWidth);
     btnExcluirLiberacao->setGlyph(platform::controls::Glyph::RemoveRelease);
 
     createHeader();
