@@ -144,6 +144,9 @@ void Query::bindAndFetch() {
         }
     }
     m_fields = std::move(fields);
+    m_fieldIndexByName.clear();
+    for (const auto& field : m_fields)
+        m_fieldIndexByName.emplace(field->fieldName().toUpper(), field->index());
     m_rows = std::move(rows);
     m_editBuffer.reset();
     db.attach(this);
@@ -157,6 +160,7 @@ void Query::close() {
     m_state = State::Inactive;
     m_rows.clear();
     m_fields.clear();
+    m_fieldIndexByName.clear();
     m_current = -1;
     m_bof = m_eof = true;
     detachFromDatabase();
@@ -187,10 +191,9 @@ Field& Query::field(int index) const {
 }
 
 Field* Query::findField(const QString& name) const {
-    for (const auto& field : m_fields)
-        if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return field.get();
-    return nullptr;
+    // Screens look fields up by name on every record move; a hash keeps that off the profile.
+    const auto found = m_fieldIndexByName.find(name.toUpper());
+    return found == m_fieldIndexByName.end() ? nullptr : m_fields[static_cast<size_t>(found->second)].get();
 }
 
 Field& Query::fieldByName(const QString& name) const {

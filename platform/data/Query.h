@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::data {
@@ -139,6 +140,7 @@ private:
     std::map<QString, QVariant> m_params; // upper-case names
     State m_state = State::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
+    std::unordered_map<QString, int> m_fieldIndexByName; // upper-case names
     std::vector<Record> m_rows;
     std::optional<std::vector<QVariant>> m_editBuffer;
     int m_current = -1;

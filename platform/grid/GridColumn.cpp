@@ -2,6 +2,9 @@
 
 namespace platform::grid {
 
+// Setters announce only real changes: screens set the same state on every record move (the
+// editability of a column follows the current line), and each announcement re-lays out the view.
+
 GridColumn::GridColumn(QObject* view, const QString& name, const QString& fieldName)
     : QObject(view)
     , m_fieldName(fieldName)
@@ -10,11 +13,15 @@ GridColumn::GridColumn(QObject* view, const QString& name, const QString& fieldN
 }
 
 void GridColumn::setFieldName(const QString& fieldName) {
+    if (m_fieldName == fieldName)
+        return;
     m_fieldName = fieldName;
     emit changed(m_groupIndex >= 0);
 }
 
 void GridColumn::setCaption(const QString& caption) {
+    if (m_caption == caption)
+        return;
     m_caption = caption;
     emit changed(false);
 }
@@ -31,26 +38,36 @@ void GridColumn::setMinWidth(int width) {
 }
 
 void GridColumn::setVisible(bool visible) {
+    if (m_visible == visible)
+        return;
     m_visible = visible;
     emit changed(false);
 }
 
 void GridColumn::setEditable(bool editable) {
+    if (m_editable == editable)
+        return;
     m_editable = editable;
     emit changed(false);
 }
 
 void GridColumn::setHeaderAlignment(Qt::Alignment alignment) {
+    if (m_headerAlignment == alignment)
+        return;
     m_headerAlignment = alignment;
     emit changed(false);
 }
 
 void GridColumn::setBandIndex(int band) {
+    if (m_bandIndex == band)
+        return;
     m_bandIndex = band;
     emit changed(false);
 }
 
 void GridColumn::setGroupIndex(int level) {
+    if (m_groupIndex == level)
+        return;
     m_groupIndex = level;
     emit changed(true);
 }
