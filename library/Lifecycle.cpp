@@ -3,6 +3,7 @@
 #include "data/U_Datamodule_Library.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/grid/GridLocalizer.h"
 #include "platform/ui/Application.h"
 
 #include <engine/Settings.h>
@@ -33,8 +34,7 @@ void runLoadSequence() noexcept {
         // failure is reported and loading goes on: the connection then has no login of its own.
         application.guard(nullptr, [] { loadSettings(); });
 
-        // 1. The grid pack's library-mode initialisation joins here; it must precede every form
-        //    that holds the pack's controls.
+        // 1. The grid pack needs no initialisation of its own before its first form.
         // 2. The hidden global search dialogs TF_PesquisaGlobal, TF_PesquisaGlobal2,
         //    TF_PesquisaGlobal5, TF_PesquisaGlobal5Report and the error form TF_Erro are created
         //    here, in that order, each owned by the application object.
@@ -56,7 +56,9 @@ void runExitSequence() {
     TDataModule_Library* module = DataModule_Library;
     DataModule_Library = nullptr;
     delete module;
-    // The grid pack's deferred finalisations run here, newest first.
+    // The grid pack's finalisation: its captions go back to the built-in ones, so nothing of the
+    // translation file outlives the library.
+    platform::grid::GridLocalizer::instance().reset();
 
     // The handler designates the error form that is gone now: nothing may call it any more.
     removeExceptionHandler();
