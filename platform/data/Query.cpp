@@ -307,8 +307,16 @@ bool Query::locate(const QString& fieldName, const QVariant& value) {
     requireActive("Locate");
     checkBrowseMode();
     const int column = fieldByName(fieldName).index();
+    // Keys are numbers and screens locate one per line they walk: compare stored doubles directly
+    // instead of deciding each stored value's type again.
+    const bool numericKey = !value.isNull() && Field::dataTypeOf(value) == Field::DataType::Float;
+    const double key = numericKey ? value.toDouble() : 0;
     for (int record = 0; record < recordCount(); ++record) {
-        if (sameValue(m_rows[record].values[column], value)) {
+        const QVariant& stored = m_rows[record].values[column];
+        const bool same = numericKey && stored.typeId() == QMetaType::Double
+                              ? *static_cast<const double*>(stored.constData()) == key
+                              : sameValue(stored, value);
+        if (same) {
             m_bof = m_eof = false;
             moveTo(record);
             return true;
