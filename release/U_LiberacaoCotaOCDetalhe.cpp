@@ -63,6 +63,30 @@ GridStyle background(const QColor& color) {
     return style;
 }
 
+QGroupBox* grupoNegrito(QWidget* parent, const QString& titulo, const QString& nome) {
+    auto* grupo = new QGroupBox(titulo, parent);
+    grupo->setObjectName(nome);
+    QFont negrito = grupo->font();
+    negrito.setBold(true);
+    grupo->setFont(negrito);
+    return grupo;
+}
+
+// The banded view of a grid that fills its group box: edits stay in the query's memory, Tab and Enter
+// go to the next cell, no group-by box.
+GridBandedTableView* gradeEditavel(QGroupBox* grupo, platform::grid::Grid* grade, const QString& nomeVisao,
+                                   DataSource* fonte) {
+    (new QVBoxLayout(grupo))->addWidget(grade);
+    GridBandedTableView* view = grade->addBandedTableView(nomeVisao);
+    view->setFont(QFont());
+    view->setDataSource(fonte);
+    view->setEditingAllowed(true);
+    view->setGoToNextCellOnTab(true);
+    view->setGoToNextCellOnEnter(true);
+    view->setGroupByBoxVisible(false);
+    return view;
+}
+
 platform::data::Database& dataBase() {
     return *platform::data::Database::findByName(QStringLiteral("Data_Base"));
 }
@@ -197,23 +221,11 @@ void TF_LiberacaoCotaOCDetalhe::createSelectionButtons() {
 }
 
 void TF_LiberacaoCotaOCDetalhe::createItemGrid() {
-    gbNegociacao = new QGroupBox(QStringLiteral("Negociação"), this);
-    gbNegociacao->setObjectName(QStringLiteral("gbNegociacao"));
-    QFont negrito = gbNegociacao->font();
-    negrito.setBold(true);
-    gbNegociacao->setFont(negrito);
+    gbNegociacao = grupoNegrito(this, QStringLiteral("Negociação"), QStringLiteral("gbNegociacao"));
     grdCotas = new platform::grid::Grid(gbNegociacao, QStringLiteral("grdCotas"));
-    (new QVBoxLayout(gbNegociacao))->addWidget(grdCotas);
-
     auto* view = grdCotasDBBandedTableView1 =
-        grdCotas->addBandedTableView(QStringLiteral("grdCotasDBBandedTableView1"));
-    view->setFont(QFont());
-    view->setDataSource(dsItens);
-    view->setEditingAllowed(true);
-    view->setGoToNextCellOnTab(true);
-    view->setGoToNextCellOnEnter(true);
+        gradeEditavel(gbNegociacao, grdCotas, QStringLiteral("grdCotasDBBandedTableView1"), dsItens);
     view->setColumnAutoWidth(true);
-    view->setGroupByBoxVisible(false);
     view->addBand(QStringLiteral("Ordem Compra"));
     view->addBand(QStringLiteral("Liberação"))->setHeaderStyle(GridStyle{});
 
@@ -271,22 +283,10 @@ void TF_LiberacaoCotaOCDetalhe::createItemGrid() {
 }
 
 void TF_LiberacaoCotaOCDetalhe::createLotGrid() {
-    gbPrecoLote = new QGroupBox(QStringLiteral("Preços do Lote"), this);
-    gbPrecoLote->setObjectName(QStringLiteral("gbPrecoLote"));
-    QFont negrito = gbPrecoLote->font();
-    negrito.setBold(true);
-    gbPrecoLote->setFont(negrito);
+    gbPrecoLote = grupoNegrito(this, QStringLiteral("Preços do Lote"), QStringLiteral("gbPrecoLote"));
     grdPrecoLote = new platform::grid::Grid(gbPrecoLote, QStringLiteral("grdPrecoLote"));
-    (new QVBoxLayout(gbPrecoLote))->addWidget(grdPrecoLote);
-
-    auto* view = grdPrecoLoteDBBandedTableView1 =
-        grdPrecoLote->addBandedTableView(QStringLiteral("grdPrecoLoteDBBandedTableView1"));
-    view->setFont(QFont());
-    view->setDataSource(DS_LoteAbatePreco);
-    view->setEditingAllowed(true);
-    view->setGoToNextCellOnTab(true);
-    view->setGoToNextCellOnEnter(true);
-    view->setGroupByBoxVisible(false);
+    auto* view = grdPrecoLoteDBBandedTableView1 = gradeEditavel(
+        gbPrecoLote, grdPrecoLote, QStringLiteral("grdPrecoLoteDBBandedTableView1"), DS_LoteAbatePreco);
 
     GridStyle pesagem;
     pesagem.color = Marinho;

@@ -15,19 +15,14 @@ namespace {
 
 enum class ValueKind { Null, Number, DateTime, Text };
 
+// The data-set layer types the values; the grid only adds an order between the types.
 ValueKind kindOf(const QVariant& value) {
     if (value.isNull())
         return ValueKind::Null;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    switch (data::Field::dataTypeOf(value)) {
+    case data::Field::DataType::Float:
         return ValueKind::Number;
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
+    case data::Field::DataType::DateTime:
         return ValueKind::DateTime;
     default:
         return ValueKind::Text;
