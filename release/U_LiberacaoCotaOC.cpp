@@ -102,11 +102,11 @@ void TF_LiberacaoCotaOC::createGridColumns() {
     view->setColumnAutoWidth(true);
     view->setGroupByBoxVisible(false);
 
-    struct ColumnSpec {
+    struct Coluna {
         const char* field;
         const char* caption;
     };
-    static const ColumnSpec columns[] = {
+    static const Coluna columns[] = {
         {"ID_ORDEM_COMPRA_GADO", "Ordem Compra"},
         {"DESC_SITUACAO_OC", "Status da O.C."},
         {"PECUARISTA", "Pecuarista"},
@@ -117,8 +117,9 @@ void TF_LiberacaoCotaOC::createGridColumns() {
         {"DATA_EMISSAO", "Data Digitação"},
         {"SITUACAO", "Situação Preço"},
     };
-    for (const auto& spec : columns) {
-        auto* column = view->createColumn(QString::fromLatin1(spec.field), QString::fromUtf8(spec.caption));
+    for (const auto& coluna : columns) {
+        auto* column =
+            view->createColumn(QString::fromLatin1(coluna.field), QString::fromUtf8(coluna.caption));
         column->setEditable(false);
         column->setHeaderAlignment(Qt::AlignCenter);
     }

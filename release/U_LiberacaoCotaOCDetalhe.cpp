@@ -609,6 +609,37 @@ template <typename Handler> void percorreMarcadas(GridBandedTableView* view, Han
 
 } // namespace
 
+// What both commands do before their guarded part: the lot query on its first line, the connection
+// proved reachable, a pending edit of the operator posted to the query's memory.
+void TF_LiberacaoCotaOCDetalhe::preparaComando() {
+    Q_LoteAbatePreco->first();
+    Q_Transacao->close();
+    Q_Transacao->open();
+    if (Q_LoteAbatePreco->state() == Query::State::Edit)
+        Q_LoteAbatePreco->post();
+}
+
+// The guarded part of a command, in a transaction on Data_Base (an active one is joined). An ordinary
+// error rolls the transaction back and is shown as "Erro " and its message. Any other error rolls back
+// too and is handed back, for the caller to raise once its closing steps have run.
+std::exception_ptr TF_LiberacaoCotaOCDetalhe::executaGuardado(const std::function<void()>& passos) {
+    platform::data::Database& database = dataBase();
+    try {
+        if (!database.inTransaction())
+            database.startTransaction();
+        passos();
+    } catch (const std::exception& error) {
+        if (database.inTransaction())
+            database.rollback();
+        platform::ui::warn(QStringLiteral("Erro ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        if (database.inTransaction())
+            database.rollback();
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 void TF_LiberacaoCotaOCDetalhe::btnLiberarClick() {
     if (!platform::ui::confirm(QStringLiteral("Confirma a liberação de preços para os itens selecionados?")))
         return;
@@ -617,17 +648,8 @@ void TF_LiberacaoCotaOCDetalhe::btnLiberarClick() {
 
     double ultimaChave = 0;
     int insercoes = 0;
-    Q_LoteAbatePreco->first();
-    Q_Transacao->close();
-    Q_Transacao->open();
-    if (Q_LoteAbatePreco->state() == Query::State::Edit)
-        Q_LoteAbatePreco->post();
-
-    platform::data::Database& database = dataBase();
-    std::exception_ptr outroErro;
-    try {
-        if (!database.inTransaction())
-            database.startTransaction();
+    preparaComando();
+    const std::exception_ptr outroErro = executaGuardado([&] {
         percorreMarcadas(grdPrecoLoteDBBandedTableView1, [&](const LinhaMarcada& linha) {
             if (!(linha.precoLiberado.toDouble() > 0))
                 throw platform::Exception("Informe um valor a ser liberado");
@@ -656,20 +678,12 @@ void TF_LiberacaoCotaOCDetalhe::btnLiberarClick() {
             }
             ultimaChave = chave;
         });
-        if (database.inTransaction())
-            database.commit();
+        if (dataBase().inTransaction())
+            dataBase().commit();
         Q_LoteAbatePreco->close();
         Q_LoteAbatePreco->open();
         gravaSituacaoNaLista(AtualizaSituacaoItens());
-    } catch (const std::exception& error) {
-        if (database.inTransaction())
-            database.rollback();
-        platform::ui::warn(QStringLiteral("Erro ") + QString::fromUtf8(error.what()));
-    } catch (...) {
-        if (database.inTransaction())
-            database.rollback();
-        outroErro = std::current_exception();
-    }
+    });
     if (insercoes == 0)
         platform::ui::warn(SelecioneRegistro);
     if (outroErro)
@@ -682,18 +696,9 @@ void TF_LiberacaoCotaOCDetalhe::btnExcluirLiberacaoClick() {
     if (!lista().vUtilizaLiberacaoPrecoLote)
         return;
 
-    Q_LoteAbatePreco->first();
-    Q_Transacao->close();
-    Q_Transacao->open();
-    if (Q_LoteAbatePreco->state() == Query::State::Edit)
-        Q_LoteAbatePreco->post();
+    preparaComando();
     int exclusoes = 0;
-
-    platform::data::Database& database = dataBase();
-    std::exception_ptr outroErro;
-    try {
-        if (!database.inTransaction())
-            database.startTransaction();
+    const std::exception_ptr outroErro = executaGuardado([&] {
         percorreMarcadas(grdPrecoLoteDBBandedTableView1, [&](const LinhaMarcada& linha) {
             if (!Q_LoteAbatePreco->locate(QStringLiteral("ID_LOTE_ABATE_PRECO"), linha.chave))
                 return;
@@ -703,17 +708,9 @@ void TF_LiberacaoCotaOCDetalhe::btnExcluirLiberacaoClick() {
             ++exclusoes;
             Q_ExcluiLiberacaoPrecoLote->execSQL();
         });
-        if (database.inTransaction())
-            database.commit();
-    } catch (const std::exception& error) {
-        if (database.inTransaction())
-            database.rollback();
-        platform::ui::warn(QStringLiteral("Erro ") + QString::fromUtf8(error.what()));
-    } catch (...) {
-        if (database.inTransaction())
-            database.rollback();
-        outroErro = std::current_exception();
-    }
+        if (dataBase().inTransaction())
+            dataBase().commit();
+    });
     Q_LoteAbatePreco->close();
     Q_LoteAbatePreco->open();
     if (exclusoes == 0)

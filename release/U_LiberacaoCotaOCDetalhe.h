@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
+#include <functional>
+
 class QGroupBox;
 class TF_LiberacaoCotaOC;
 
@@ -90,6 +93,8 @@ private:
     void MarcarTodos(int valor);
     void inverteSelecao();
     QString AtualizaSituacaoItens();
+    void preparaComando();
+    std::exception_ptr executaGuardado(const std::function<void()>& passos);
     void gravaSituacaoNaLista(const QString& situacao);
 
     QPointer<TF_LiberacaoCotaOC> m_lista;
