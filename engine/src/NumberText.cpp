@@ -73,9 +73,45 @@ double roundDecimal(double number, int places) {
     return rounded / scale;
 }
 
+namespace {
+
+// Rounds to fifteen significant digits by scaling with an exact power of ten, which gives the same
+// double as printing and reading back the digits, without the text. Declines (returns false) where
+// that equality is not guaranteed: outside the range where the scaled value and the power of ten are
+// exact, and near a half-way case, where the scaling's own rounding could tip the result.
+bool roundedByScaling(double number, double& result) {
+    static const double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double magnitude = std::fabs(number);
+    if (!(magnitude >= 1e-7 && magnitude < 1e14))
+        return false;
+    int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    if (exponent < -7 || exponent > 13)
+        return false;
+    // log10 may land on the wrong side of an exact power of ten.
+    if (exponent >= 0 ? magnitude >= powersOfTen[exponent + 1] : magnitude * powersOfTen[-exponent] >= 10)
+        ++exponent;
+    else if (exponent >= 0 ? magnitude < powersOfTen[exponent] : magnitude * powersOfTen[-exponent] < 1)
+        --exponent;
+    const int places = 14 - exponent;
+    if (places < 0 || places > 22)
+        return false;
+    const double scaled = number * powersOfTen[places];
+    const double whole = std::nearbyint(scaled);
+    if (std::fabs(std::fabs(scaled - whole) - 0.5) < 1e-3)
+        return false;
+    result = whole / powersOfTen[places];
+    return true;
+}
+
+} // namespace
+
 double decimalResult(double number) {
     if (!std::isfinite(number) || number == 0)
         return number;
+    if (double rounded; roundedByScaling(number, rounded))
+        return rounded;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g", number);
     return std::strtod(buffer, nullptr);

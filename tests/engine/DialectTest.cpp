@@ -95,6 +95,9 @@ const std::vector<Case> cases = {
      "SELECT 300.2 + 0.15, CASE WHEN VALOR * 30 - 0.5 + 0.15 = 314.65 THEN 'igual' END, 1.1 * 1.1, "
      "301.2 - 9.04, COUNT(*) * 2 FROM ORVAN_PEC.ORDEM WHERE ID = 1",
      {}, "300.35|igual|1.21|292.16|2"},
+    {"ArithmeticKeepsFifteenDigitsAtEveryScale", {},
+     "SELECT 0.1 + 0.2, 1000 - 0.0000001, 99999999999.99 + 0.01, 0.000123 * 3, 10000000000000 + 0.5 FROM DUAL",
+     {}, "0.3|999.9999999|100000000000|0.000369|10000000000000.5"},
     {"DateAndNumberFormats", {},
      "SELECT TO_CHAR(TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI'), 'YYYY-MM-DD HH24:MI:SS'), "
      "TO_CHAR(TO_DATE('2024-03-05'), 'DD/MM/RR'), TO_CHAR(1234.5, '9990.00'), TO_NUMBER('12.5') * 2 FROM DUAL",
