@@ -1,9 +1,5 @@
 #include "ScreenTestSupport.h"
 
-#include <engine/Settings.h>
-
-#include <sqlite3.h>
-
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
@@ -13,9 +9,8 @@
 
 namespace screentest {
 
-ScratchDatabase::ScratchDatabase() {
-    m_path = m_dir.filePath(QStringLiteral("screens.db")).toStdString();
-    engine::Settings::instance().set("aliases", "SCREENTEST", m_path);
+ScratchDatabase::ScratchDatabase()
+    : m_file("SCREENTEST") {
     exec("SELECT 1");
     m_database = std::make_unique<platform::data::Database>();
     m_database->setDatabaseName(QStringLiteral("Data_Base"));
@@ -31,16 +26,7 @@ ScratchDatabase::~ScratchDatabase() {
 }
 
 void ScratchDatabase::exec(const std::string& sql) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(m_path.c_str(), &db) != SQLITE_OK)
-        throw std::runtime_error("cannot open " + m_path);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error(message + " in: " + sql);
+    m_file.exec(sql);
 }
 
 platform::data::Query& ScratchDatabase::openQuery(const QString& name, const QString& sql) {

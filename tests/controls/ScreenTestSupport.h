@@ -4,7 +4,7 @@
 #include "platform/data/Database.h"
 #include "platform/data/Query.h"
 
-#include <QTemporaryDir>
+#include "TempDatabase.h"
 
 #include <functional>
 #include <memory>
@@ -27,8 +27,7 @@ public:
     platform::data::DataSource& sourceOf(platform::data::Query& query);
 
 private:
-    QTemporaryDir m_dir;
-    std::string m_path;
+    TempDatabase m_file;
     std::unique_ptr<platform::data::Database> m_database;
     std::vector<std::unique_ptr<platform::data::Query>> m_queries;
     std::vector<std::unique_ptr<platform::data::DataSource>> m_sources;
