@@ -53,8 +53,10 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent)
 }
 
 void TF_Global_Form5::showEvent(QShowEvent* event) {
-    // Shown centred on the screen, not over whichever window happens to be its parent.
-    if (QScreen* current = screen())
+    // Shown centred on the screen, not over whichever window happens to be its parent; a restore from
+    // minimized (a spontaneous show) keeps the place the operator gave the window.
+    QScreen* current = event->spontaneous() ? nullptr : screen();
+    if (current != nullptr)
         move(current->availableGeometry().center() - frameGeometry().center() + pos());
     platform::ui::Form::showEvent(event);
 }

@@ -67,6 +67,11 @@ void Form::destroyForm() {
 
 void Form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The window system sends its own show events on every restore from minimized and on a re-map;
+    // only Qt's show, the screen turning visible, is a showing. Running the handler again would reset
+    // what the operator ticked and typed.
+    if (event->spontaneous())
+        return;
     Application::instance().guard(this, [this] { formShow(); });
 }
 
