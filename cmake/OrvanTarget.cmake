@@ -1,7 +1,12 @@
 # Project-wide compiler settings, applied per target so that third-party code is left alone.
 set(ORVAN_WARNINGS
-    -Wall -Wextra -Werror -Wshadow -Wsuggest-override -Wformat=2
+    -Wall -Wextra -Wshadow -Wsuggest-override -Wformat=2
     -Wzero-as-null-pointer-constant -Wnon-virtual-dtor)
+# Warnings stop our own test and CI builds; a packager's plain configure only shows them, since another
+# compiler version may warn where this one does not.
+if(ORVAN_WERROR)
+    list(APPEND ORVAN_WARNINGS -Werror)
+endif()
 
 set(ORVAN_SANITIZER_FLAGS)
 if(ORVAN_SANITIZE)

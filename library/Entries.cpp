@@ -51,8 +51,14 @@ void dbSync(engine::Handle handle) {
 
 void exLiberacaoCotaOC(bool modal) {
     orvan::library::requireUsable("Ex_F_LiberacaoCotaOC");
-    auto* screen = platform::ui::Application::instance().createForm<TF_LiberacaoCotaOC>();
+    // The modal loop may free the screen (the application closing under it): free only what is left.
+    const QPointer<TF_LiberacaoCotaOC> screen =
+        platform::ui::Application::instance().createForm<TF_LiberacaoCotaOC>();
     F_LiberacaoCotaOC = screen;
+    const auto destroyScreen = [&screen] {
+        if (!screen.isNull())
+            screen->destroyForm();
+    };
     try {
         const QDateTime server = DataHoraServidor();
         const QDateTime local = QDateTime::currentDateTime();
@@ -67,10 +73,10 @@ void exLiberacaoCotaOC(bool modal) {
             screen->showModal();
     } catch (...) {
         // Nothing was shown: the screen would only linger hidden.
-        screen->destroyForm();
+        destroyScreen();
         throw;
     }
-    screen->destroyForm();
+    destroyScreen();
 }
 
 } // namespace

@@ -20,6 +20,12 @@ Phase g_phase = Phase::Loaded;
 std::string g_loadError;
 bool g_handlerInstalled = false;
 
+void loadFailed(const char* why) {
+    g_phase = Phase::LoadFailed;
+    g_loadError = why;
+    qCritical("orvan_liberacao: the library failed to load: %s", why);
+}
+
 // Reads the settings file named by the environment, unless the host has read one already.
 void loadSettings() {
     engine::Settings::instance();
@@ -43,9 +49,10 @@ void runLoadSequence() noexcept {
         // 4.
         platform::FormatSettings::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     } catch (const std::exception& error) {
-        g_phase = Phase::LoadFailed;
-        g_loadError = error.what();
-        qCritical("orvan_liberacao: the library failed to load: %s", error.what());
+        loadFailed(error.what());
+    } catch (...) {
+        // Nothing may leave this function: the host would end at load.
+        loadFailed("an unknown error");
     }
 }
 

@@ -88,7 +88,10 @@ GridBandedTableView* gradeEditavel(QGroupBox* grupo, platform::grid::Grid* grade
 }
 
 platform::data::Database& dataBase() {
-    return *platform::data::Database::findByName(QStringLiteral("Data_Base"));
+    platform::data::Database* database = platform::data::Database::findByName(QStringLiteral("Data_Base"));
+    if (database == nullptr)
+        throw platform::Exception("Data_Base: the library's database connection does not exist");
+    return *database;
 }
 
 } // namespace
@@ -137,6 +140,8 @@ void TF_LiberacaoCotaOCDetalhe::createComponents() {
     Q_GerarLiberacaoPrecoLote = newQuery(this, "Q_GerarLiberacaoPrecoLote");
     Q_AtualizaItem = newQuery(this, "Q_AtualizaItem");
     Q_ExcluiLiberacaoPrecoLote = newQuery(this, "Q_ExcluiLiberacaoPrecoLote");
+    Q_GerarLiberacao = newQuery(this, "Q_GerarLiberacao");
+    Q_ExcluiLiberacao = newQuery(this, "Q_ExcluiLiberacao");
 
     btnLiberar = addToolButton(QStringLiteral("btnLiberar"), QStringLiteral("&Liberar"),
                                QStringLiteral("Liberar preços para os itens selecionados"),
@@ -360,7 +365,7 @@ void TF_LiberacaoCotaOCDetalhe::createLotGrid() {
     view->columnByFieldName(QStringLiteral("VALOR_UNITARIO"))
         ->setEditor(ColumnEditor::currency(QString(), 6));
     view->columnByFieldName(QStringLiteral("PRECO_LIBERADO"))
-        ->setEditor(ColumnEditor::currency(QStringLiteral("##,###,##0.00"), 2));
+        ->setEditor(ColumnEditor::currency(QStringLiteral("##,###,##0.00####"), 6));
     view->columnByFieldName(QStringLiteral("JUSTIFICATIVA"))->setEditor(ColumnEditor::memo(QSize(200, 140)));
     view->columnByFieldName(QStringLiteral("DATA_LIBERACAO"))->setEditor(ColumnEditor::date());
 
@@ -571,6 +576,13 @@ QString TF_LiberacaoCotaOCDetalhe::AtualizaSituacaoItens() {
     return faltaLiberar ? AguardandoLiberacao : Liberado;
 }
 
+// In negotiation mode the situation is the database's own, as Q_Itens reads it after a reload.
+QString TF_LiberacaoCotaOCDetalhe::situacaoDosItens() {
+    Q_Itens->close();
+    Q_Itens->open();
+    return Q_Itens->fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString();
+}
+
 void TF_LiberacaoCotaOCDetalhe::gravaSituacaoNaLista(const QString& situacao) {
     Query* principal = lista().Q_Principal;
     if (principal->state() != Query::State::Edit)
@@ -581,22 +593,31 @@ void TF_LiberacaoCotaOCDetalhe::gravaSituacaoNaLista(const QString& situacao) {
 
 namespace {
 
-// What the release and the removal share: the walk over the lot grid in display order, where a
-// group row stands for the first line of its group. The handler gets the line's key after the line
-// has been located in the query.
+// The fields a command reads from a ticked line: its key, the typed price and the typed note.
+struct CamposMarcados {
+    const char* chave;
+    const char* preco;
+    const char* justificativa;
+};
+const CamposMarcados CamposLote{"ID_LOTE_ABATE_PRECO", "PRECO_LIBERADO", "JUSTIFICATIVA"};
+const CamposMarcados CamposItem{"ID_ITEM_ORDEM_COMPRA_GADO", "PRECO_LIBERADO", "JUSTIFICATIVA_LIBERACAO"};
+
 struct LinhaMarcada {
     double chave;
     QVariant precoLiberado;
     QVariant justificativa;
 };
 
-template <typename Handler> void percorreMarcadas(GridBandedTableView* view, Handler handler) {
+// What the release and the removal share: the walk over a grid in display order, where a group row
+// stands for the first line of its group, handing over every ticked row.
+template <typename Handler>
+void percorreMarcadas(GridBandedTableView* view, const CamposMarcados& campos, Handler handler) {
     auto& controller = view->dataController();
     controller.expandAll();
     const GridColumn* selecionado = view->columnByFieldName(QStringLiteral("SELECIONADO"));
-    const GridColumn* chave = view->columnByFieldName(QStringLiteral("ID_LOTE_ABATE_PRECO"));
-    const GridColumn* preco = view->columnByFieldName(QStringLiteral("PRECO_LIBERADO"));
-    const GridColumn* justificativa = view->columnByFieldName(QStringLiteral("JUSTIFICATIVA"));
+    const GridColumn* chave = view->columnByFieldName(QString::fromLatin1(campos.chave));
+    const GridColumn* preco = view->columnByFieldName(QString::fromLatin1(campos.preco));
+    const GridColumn* justificativa = view->columnByFieldName(QString::fromLatin1(campos.justificativa));
     for (int row = 0; row < controller.rowCount(); ++row) {
         const int record = controller.recordOf(row);
         if (view->value(record, selecionado).toDouble() != 1)
@@ -607,16 +628,31 @@ template <typename Handler> void percorreMarcadas(GridBandedTableView* view, Han
     }
 }
 
+void exigePreco(const LinhaMarcada& linha) {
+    if (!(linha.precoLiberado.toDouble() > 0))
+        throw platform::Exception("Informe um valor a ser liberado");
+}
+
+void exigeJustificativa(const LinhaMarcada& linha) {
+    if (linha.justificativa.toString().isEmpty())
+        throw platform::Exception("Informe uma Justificativa");
+}
+
+bool semLiberacao(Query* dados) {
+    return dados->fieldByName(QStringLiteral("USUARIO_LIBERACAO")).asString().trimmed().isEmpty();
+}
+
 } // namespace
 
-// What both commands do before their guarded part: the lot query on its first line, the connection
-// proved reachable, a pending edit of the operator posted to the query's memory.
-void TF_LiberacaoCotaOCDetalhe::preparaComando() {
-    Q_LoteAbatePreco->first();
+// What both commands do before their guarded part: the query on its first line (which also writes
+// what an open grid editor still holds), the connection proved reachable, a pending edit of the
+// operator posted to the query's memory.
+void TF_LiberacaoCotaOCDetalhe::preparaComando(Query* dados) {
+    dados->first();
     Q_Transacao->close();
     Q_Transacao->open();
-    if (Q_LoteAbatePreco->state() == Query::State::Edit)
-        Q_LoteAbatePreco->post();
+    if (dados->state() == Query::State::Edit)
+        dados->post();
 }
 
 // The guarded part of a command, in a transaction on Data_Base (an active one is joined). An ordinary
@@ -640,31 +676,44 @@ std::exception_ptr TF_LiberacaoCotaOCDetalhe::executaGuardado(const std::functio
     return nullptr;
 }
 
+void TF_LiberacaoCotaOCDetalhe::commitSeAtiva() {
+    if (dataBase().inTransaction())
+        dataBase().commit();
+}
+
 void TF_LiberacaoCotaOCDetalhe::btnLiberarClick() {
     if (!platform::ui::confirm(QStringLiteral("Confirma a liberação de preços para os itens selecionados?")))
         return;
-    if (!lista().vUtilizaLiberacaoPrecoLote)
-        return;
+    if (lista().vUtilizaLiberacaoPrecoLote)
+        liberaPrecosLote();
+    else
+        liberaCotas();
+}
 
+void TF_LiberacaoCotaOCDetalhe::btnExcluirLiberacaoClick() {
+    if (!platform::ui::confirm(QStringLiteral("Confirma a exclusão das liberações de preço?")))
+        return;
+    if (lista().vUtilizaLiberacaoPrecoLote)
+        excluiLiberacoesLote();
+    else
+        excluiLiberacoesCotas();
+}
+
+void TF_LiberacaoCotaOCDetalhe::liberaPrecosLote() {
     double ultimaChave = 0;
     int insercoes = 0;
-    preparaComando();
+    preparaComando(Q_LoteAbatePreco);
     const std::exception_ptr outroErro = executaGuardado([&] {
-        percorreMarcadas(grdPrecoLoteDBBandedTableView1, [&](const LinhaMarcada& linha) {
-            if (!(linha.precoLiberado.toDouble() > 0))
-                throw platform::Exception("Informe um valor a ser liberado");
-            if (linha.justificativa.toString().isEmpty())
-                throw platform::Exception("Informe uma Justificativa");
+        percorreMarcadas(grdPrecoLoteDBBandedTableView1, CamposLote, [&](const LinhaMarcada& linha) {
+            exigePreco(linha);
+            exigeJustificativa(linha);
             if (!Q_LoteAbatePreco->locate(QStringLiteral("ID_LOTE_ABATE_PRECO"), linha.chave))
                 return;
             const double chave =
                 Q_LoteAbatePreco->fieldByName(QStringLiteral("ID_LOTE_ABATE_PRECO")).asFloat();
             if (chave == ultimaChave)
                 return;
-            if (Q_LoteAbatePreco->fieldByName(QStringLiteral("USUARIO_LIBERACAO"))
-                    .asString()
-                    .trimmed()
-                    .isEmpty()) {
+            if (semLiberacao(Q_LoteAbatePreco)) {
                 Q_GerarLiberacaoPrecoLote->close();
                 Q_GerarLiberacaoPrecoLote->paramByName(QStringLiteral("ID_LOTE_ABATE_PRECO"))
                     .setAsFloat(chave);
@@ -678,8 +727,7 @@ void TF_LiberacaoCotaOCDetalhe::btnLiberarClick() {
             }
             ultimaChave = chave;
         });
-        if (dataBase().inTransaction())
-            dataBase().commit();
+        commitSeAtiva();
         Q_LoteAbatePreco->close();
         Q_LoteAbatePreco->open();
         gravaSituacaoNaLista(AtualizaSituacaoItens());
@@ -690,16 +738,11 @@ void TF_LiberacaoCotaOCDetalhe::btnLiberarClick() {
         std::rethrow_exception(outroErro);
 }
 
-void TF_LiberacaoCotaOCDetalhe::btnExcluirLiberacaoClick() {
-    if (!platform::ui::confirm(QStringLiteral("Confirma a exclusão das liberações de preço?")))
-        return;
-    if (!lista().vUtilizaLiberacaoPrecoLote)
-        return;
-
-    preparaComando();
+void TF_LiberacaoCotaOCDetalhe::excluiLiberacoesLote() {
+    preparaComando(Q_LoteAbatePreco);
     int exclusoes = 0;
     const std::exception_ptr outroErro = executaGuardado([&] {
-        percorreMarcadas(grdPrecoLoteDBBandedTableView1, [&](const LinhaMarcada& linha) {
+        percorreMarcadas(grdPrecoLoteDBBandedTableView1, CamposLote, [&](const LinhaMarcada& linha) {
             if (!Q_LoteAbatePreco->locate(QStringLiteral("ID_LOTE_ABATE_PRECO"), linha.chave))
                 return;
             Q_ExcluiLiberacaoPrecoLote->close();
@@ -708,14 +751,96 @@ void TF_LiberacaoCotaOCDetalhe::btnExcluirLiberacaoClick() {
             ++exclusoes;
             Q_ExcluiLiberacaoPrecoLote->execSQL();
         });
-        if (dataBase().inTransaction())
-            dataBase().commit();
+        commitSeAtiva();
     });
     Q_LoteAbatePreco->close();
     Q_LoteAbatePreco->open();
     if (exclusoes == 0)
         platform::ui::warn(SelecioneRegistro);
     gravaSituacaoNaLista(AtualizaSituacaoItens());
+    if (outroErro)
+        std::rethrow_exception(outroErro);
+}
+
+// Negotiation mode: one release per ticked quota item that has none yet, the note checked before the
+// price. The item takes the released price and the situation "L" in the same block.
+void TF_LiberacaoCotaOCDetalhe::liberaCotas() {
+    double ultimaChave = 0;
+    int insercoes = 0;
+    preparaComando(Q_Itens);
+    const std::exception_ptr outroErro = executaGuardado([&] {
+        percorreMarcadas(grdCotasDBBandedTableView1, CamposItem, [&](const LinhaMarcada& linha) {
+            exigeJustificativa(linha);
+            exigePreco(linha);
+            if (!Q_Itens->locate(QStringLiteral("ID_ITEM_ORDEM_COMPRA_GADO"), linha.chave) ||
+                linha.chave == ultimaChave)
+                return;
+            if (semLiberacao(Q_Itens)) {
+                geraLiberacaoCota();
+                ++insercoes;
+                Q_GerarLiberacao->execSQL();
+            }
+            ultimaChave = linha.chave;
+        });
+        commitSeAtiva();
+        gravaSituacaoNaLista(situacaoDosItens());
+    });
+    if (insercoes == 0)
+        platform::ui::warn(SelecioneRegistro);
+    if (outroErro)
+        std::rethrow_exception(outroErro);
+}
+
+void TF_LiberacaoCotaOCDetalhe::geraLiberacaoCota() {
+    const auto item = [this](const char* field) -> platform::data::Field& {
+        return Q_Itens->fieldByName(QString::fromLatin1(field));
+    };
+    const auto param = [this](const char* name) {
+        return Q_GerarLiberacao->paramByName(QString::fromLatin1(name));
+    };
+    Q_GerarLiberacao->close();
+    // The company of the search that listed the order, which is the order's own.
+    param("CODIGO_EMPRESA")
+        .setAsFloat(lista().Q_Principal->paramByName(QStringLiteral("CODIGO_EMPRESA")).value().toDouble());
+    param("ID_ORDEM_COMPRA_GADO").setAsFloat(item("ID_ORDEM_COMPRA_GADO").asFloat());
+    param("ID_ESPECIE_GADO").setAsFloat(item("ID_ESPECIE_GADO").asFloat());
+    param("FORMA_PAGAMENTO").setAsString(item("FORMA_PAGAMENTO").asString());
+    param("VALOR_ARROBA_ANTERIOR").setAsFloat(item("VALOR_ARROBA").asFloat());
+    param("VALOR_ARROBA_LIBERADO").setAsFloat(item("PRECO_LIBERADO").asFloat());
+    const QDateTime vencimento = item("DATA_COTA").asDateTime();
+    if (vencimento.isValid())
+        param("DATA_VENCIMENTO").setAsDateTime(vencimento);
+    else
+        param("DATA_VENCIMENTO").clear();
+    param("JUSTIFICATIVA").setAsString(item("JUSTIFICATIVA_LIBERACAO").asString());
+    param("ID_ITEM_ORDEM_COMPRA_GADO").setAsFloat(item("ID_ITEM_ORDEM_COMPRA_GADO").asFloat());
+}
+
+// Negotiation mode: the release of every ticked item's species goes, and the item gets back the price
+// Q_Itens shows for it (the price before the release) and the situation "A". An item without a release
+// is left as it is: setting it back to "A" would make an item within its quota wait for a release.
+void TF_LiberacaoCotaOCDetalhe::excluiLiberacoesCotas() {
+    preparaComando(Q_Itens);
+    int exclusoes = 0;
+    const std::exception_ptr outroErro = executaGuardado([&] {
+        percorreMarcadas(grdCotasDBBandedTableView1, CamposItem, [&](const LinhaMarcada& linha) {
+            if (!Q_Itens->locate(QStringLiteral("ID_ITEM_ORDEM_COMPRA_GADO"), linha.chave) ||
+                semLiberacao(Q_Itens))
+                return;
+            Q_ExcluiLiberacao->close();
+            for (const char* field :
+                 {"ID_ORDEM_COMPRA_GADO", "ID_ESPECIE_GADO", "VALOR_ARROBA", "ID_ITEM_ORDEM_COMPRA_GADO"})
+                Q_ExcluiLiberacao->paramByName(QString::fromLatin1(field))
+                    .setAsFloat(Q_Itens->fieldByName(QString::fromLatin1(field)).asFloat());
+            ++exclusoes;
+            Q_ExcluiLiberacao->execSQL();
+        });
+        commitSeAtiva();
+    });
+    const QString situacao = situacaoDosItens();
+    if (exclusoes == 0)
+        platform::ui::warn(SelecioneRegistro);
+    gravaSituacaoNaLista(situacao);
     if (outroErro)
         std::rethrow_exception(outroErro);
 }

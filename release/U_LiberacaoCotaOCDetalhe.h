@@ -61,6 +61,9 @@ public:
     platform::data::Query* Q_GerarLiberacaoPrecoLote;
     platform::data::Query* Q_AtualizaItem;
     platform::data::Query* Q_ExcluiLiberacaoPrecoLote;
+    // Negotiation mode: the release of quota items and its removal.
+    platform::data::Query* Q_GerarLiberacao;
+    platform::data::Query* Q_ExcluiLiberacao;
 
     void btnLiberarClick();
     void btnExcluirLiberacaoClick();
@@ -93,9 +96,16 @@ private:
     void MarcarTodos(int valor);
     void inverteSelecao();
     QString AtualizaSituacaoItens();
-    void preparaComando();
+    QString situacaoDosItens();
+    void preparaComando(platform::data::Query* dados);
     std::exception_ptr executaGuardado(const std::function<void()>& passos);
+    void commitSeAtiva();
     void gravaSituacaoNaLista(const QString& situacao);
+    void liberaPrecosLote();
+    void excluiLiberacoesLote();
+    void liberaCotas();
+    void geraLiberacaoCota();
+    void excluiLiberacoesCotas();
 
     QPointer<TF_LiberacaoCotaOC> m_lista;
     QList<platform::grid::GridColumn*> m_colunasContrato;

@@ -18,6 +18,7 @@ void DataSource::setDataSet(Query* query) {
         connect(query, &Query::recordChanged, this, &DataSource::recordChanged);
         connect(query, &Query::dataChanged, this, &DataSource::dataChanged);
         connect(query, &Query::stateChanged, this, &DataSource::stateChanged);
+        connect(query, &Query::updatingRecord, this, &DataSource::updatingRecord);
         connect(query, &QObject::destroyed, this, &DataSource::dataSetChanged);
     }
     emit dataSetChanged();

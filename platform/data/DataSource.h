@@ -25,6 +25,7 @@ signals:
     void recordChanged();
     void dataChanged(int record, int fieldIndex);
     void stateChanged();
+    void updatingRecord();
 
 private:
     QPointer<Query> m_query;

@@ -235,6 +235,7 @@ QVariant Query::valueAt(int record, int fieldIndex) const {
 // ---- navigation
 
 void Query::checkBrowseMode() {
+    emit updatingRecord();
     // Moving away from a record being edited keeps the edit, as the desktop framework does.
     if (m_state == State::Edit)
         post();

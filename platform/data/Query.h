@@ -116,6 +116,9 @@ signals:
     void recordChanged();                         // the current record moved
     void dataChanged(int record, int fieldIndex); // a value changed in memory (-1 field: whole record)
     void stateChanged();
+    // The current record is about to be left or checked: a bound control writes what it still holds
+    // in an open editor, as the desktop framework's record update does.
+    void updatingRecord();
 
 private:
     friend class Field;

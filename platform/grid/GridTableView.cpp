@@ -164,7 +164,16 @@ GridTableView::GridTableView(QWidget* parent, const QString& name)
 GridTableView::~GridTableView() = default;
 
 void GridTableView::setDataSource(data::DataSource* source) {
+    if (data::DataSource* previous = m_controller.dataSource())
+        disconnect(previous, &data::DataSource::updatingRecord, this, nullptr);
     m_controller.setDataSource(source);
+    // A command that moves or checks the query (a tool-bar button takes no focus, so the editor never
+    // loses it) must see the value still typed in an open editor.
+    if (source)
+        connect(source, &data::DataSource::updatingRecord, this, [this] {
+            if (isEditing() && !m_closingEditor && !dynamic_cast<MemoPopup*>(m_editor.data()))
+                guarded([this] { postEditor(); });
+        });
 }
 
 data::DataSource* GridTableView::dataSource() const {
@@ -352,11 +361,17 @@ void GridTableView::updateLayout() {
     m_places.clear();
     const QList<GridColumn*> shown = visibleColumns();
     const int indent = groupIndent();
+    // A design width is kept unless the caption does not fit in it with the fonts this machine has:
+    // then the column grows to its caption, so no header is cut.
+    const QFontMetrics header(partFont(m_styles.header));
     std::vector<int> widths;
+    std::vector<int> captionWidths;
     int total = 0;
     for (GridColumn* column : shown) {
-        widths.push_back(column->width());
-        total += column->width();
+        captionWidths.push_back(
+            column->caption().isEmpty() ? 0 : header.horizontalAdvance(column->caption()) + 8);
+        widths.push_back(std::max(column->width(), captionWidths.back()));
+        total += widths.back();
     }
     if (m_columnAutoWidth && total > 0) {
         // Spread the free width in proportion to the design widths; the last column takes the rest
@@ -364,7 +379,7 @@ void GridTableView::updateLayout() {
         const int available = std::max(0, viewport()->width() - indent);
         int used = 0;
         for (size_t i = 0; i < widths.size(); ++i) {
-            const int minimum = shown[static_cast<qsizetype>(i)]->minWidth();
+            const int minimum = std::max(shown[static_cast<qsizetype>(i)]->minWidth(), captionWidths[i]);
             widths[i] = i + 1 == widths.size() ? std::max(minimum, available - used)
                                                : std::max(minimum, widths[i] * available / total);
             used += widths[i];
@@ -532,10 +547,11 @@ void GridTableView::paintGroupRow(QPainter& painter, int row, int y) {
     QColor text = palette().color(QPalette::ButtonText);
     QFont font = contentFont();
     apply(m_styles.group, background, text, font);
-    const int left = level * kIndentWidth - xOffset;
-    const QRect rowRect(
-        left, y, std::max(m_contentWidth, viewport()->width() + xOffset) - level * kIndentWidth, m_rowHeight);
-    painter.fillRect(QRect(-xOffset, y, level * kIndentWidth, m_rowHeight), background);
+    // The row's box and text stay at the left edge whatever the horizontal scroll, so a group row
+    // scrolled to the right still says which group it heads.
+    const int left = level * kIndentWidth;
+    const QRect rowRect(left, y, std::max(m_contentWidth - xOffset, viewport()->width()) - left, m_rowHeight);
+    painter.fillRect(QRect(0, y, left, m_rowHeight), background);
     painter.fillRect(rowRect, background);
     // Groups never collapse, so the box always shows the "expanded" sign.
     const QRect box(left + 3, y + (m_rowHeight - 9) / 2, 9, 9);

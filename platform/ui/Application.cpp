@@ -5,13 +5,27 @@
 #include "platform/ui/MessageDialog.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMetaObject>
+#include <QTranslator>
 
 namespace platform::ui {
 
 namespace {
 
 Application* g_instance = nullptr;
+
+// Qt's own dialogs and message-box buttons speak the operators' language; Qt's translation catalogue
+// for it comes from the distribution. Without it they stay in English, which is no reason to fail.
+void installPlatformTranslations() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QStringLiteral("pt_BR")), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
 
 } // namespace
 
@@ -40,6 +54,7 @@ Application& Application::instance() {
         g_instance = new Application();
         // A child of the QApplication, so that the library's objects can be found by name from it.
         g_instance->setParent(QCoreApplication::instance());
+        installPlatformTranslations();
         // Post routines run at the very start of the QApplication's destructor, while widgets can
         // still be destroyed: the application object's forms go there at the latest.
         qAddPostRoutine(&Application::destroyInstance);

@@ -45,8 +45,11 @@ std::string rowsText(const ResultSet& result) {
     for (const auto& row : result.rows) {
         if (!text.empty())
             text += ";";
-        for (std::size_t i = 0; i < row.size(); ++i)
-            text += (i ? "|" : "") + (row[i].isNull() ? std::string("~") : row[i].text());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            // Two appends: "literal" + temporary string trips GCC 12's -Wrestrict at -O3.
+            text += i ? "|" : "";
+            text += row[i].isNull() ? std::string("~") : row[i].text();
+        }
     }
     return text;
 }

@@ -22,6 +22,8 @@ public:
     void answerNo() { m_yes = false; }
     void onEachBox(std::function<void(const std::string& text)> probe) { m_probe = std::move(probe); }
     const std::vector<std::string>& texts() const { return m_texts; }
+    // The captions of each box's buttons, accelerators removed ("Sim/Não", "OK").
+    const std::vector<std::string>& buttons() const { return m_buttons; }
 
 private:
     void poll() {
@@ -30,6 +32,10 @@ private:
             return;
         const std::string text = box->text().toStdString();
         m_texts.push_back(text);
+        QStringList captions;
+        for (QAbstractButton* button : box->buttons())
+            captions << button->text().remove(QLatin1Char('&'));
+        m_buttons.push_back(captions.join(QLatin1Char('/')).toStdString());
         if (m_probe)
             m_probe(text);
         QAbstractButton* yes = box->button(QMessageBox::Yes);
@@ -41,6 +47,7 @@ private:
 
     QTimer m_poll;
     std::vector<std::string> m_texts;
+    std::vector<std::string> m_buttons;
     std::function<void(const std::string&)> m_probe;
     bool m_yes = true;
 };

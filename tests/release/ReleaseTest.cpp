@@ -6,6 +6,7 @@
 #include "SuiteFixture.h"
 
 #include "platform/data/Query.h"
+#include "platform/grid/GridBandedTableView.h"
 #include "platform/grid/GridColumn.h"
 
 #include <engine/Connection.h>
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QPointer>
 #include <QSet>
 #include <QTest>
 
@@ -23,6 +25,7 @@
 namespace {
 
 using platform::data::Query;
+using platform::grid::GridBandedTableView;
 using platform::grid::GridColumn;
 
 const std::string Aguardando = "Aguardando Liberação Preço";
@@ -72,9 +75,13 @@ protected:
     }
 
     void TearDown() override {
+        // Deleting a list deletes the windows it owns: collect guarded pointers before deleting any.
+        QList<QPointer<QWidget>> open;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->objectName() == QStringLiteral("F_LiberacaoCotaOC"))
-                delete window;
+                open << window;
+        for (const QPointer<QWidget>& window : open)
+            delete window.data();
     }
 
     suite_db::Fixture& rows() {
@@ -506,6 +513,194 @@ TEST_F(ReleaseTest, TheDetailWorksOnTheListThatOpenedIt) {
     });
     EXPECT_EQ(releases(first), 0);
     EXPECT_EQ(listSituation(firstList), Aguardando);
+}
+
+// A price typed into the grid's own editor and still open when the tool-bar button (which takes no
+// focus) is pressed is the price released, with the six decimals a lot price may carry.
+TEST_F(ReleaseTest, APriceStillInTheGridEditorIsReleased) {
+    std::vector<long long> lines;
+    orderWithLines(1, lines);
+    QWidget* list = openList(0);
+    Operator op;
+    inDetail(list, [&](QWidget* detail) {
+        Query* lot = child<Query>(detail, "Q_LoteAbatePreco");
+        tick(lot, {lines[0], QVariant()});
+        auto* view = child<GridBandedTableView>(detail, "grdPrecoLoteDBBandedTableView1");
+        view->focusCell(view->dataController().rowOfRecord(lot->currentIndex()),
+                        view->columnByFieldName(QStringLiteral("PRECO_LIBERADO")));
+        ASSERT_TRUE(view->showEditor(QStringLiteral("345,123456")));
+        click(detail, "btnLiberar");
+        EXPECT_FALSE(view->isEditing());
+    });
+    EXPECT_EQ(op.texts(), std::vector<std::string>{ConfirmaLiberacao});
+    EXPECT_EQ(
+        number("select preco_liberado from orvan_pec.lote_abate_preco_liberado where id_lote_abate_preco = " +
+               std::to_string(lines[0])),
+        345.123456);
+}
+
+// A delete the database refuses undoes the deletes before it; the grid is reloaded without ticks and
+// the situation, recomputed from the unchanged data, stays.
+TEST_F(ReleaseTest, AFailingDeleteRollsBackTheRemoval) {
+    std::vector<long long> lines;
+    const long long order = orderWithLines(2, lines);
+    for (long long line : lines)
+        rows().addRelease({.linha = line});
+    host.execute("update orvan_pec.item_ordem_compra_gado set situacao = 'L'");
+    rows().execute("CREATE TRIGGER recusa_exclusao BEFORE DELETE ON ORVAN_PEC__LOTE_ABATE_PRECO_LIBERADO "
+                   "WHEN OLD.ID_LOTE_ABATE_PRECO = " +
+                   std::to_string(lines[1]) + " BEGIN SELECT RAISE(ABORT, 'exclusao recusada'); END;");
+    QWidget* list = openList(order);
+    Operator op;
+    inDetail(list, [&](QWidget* detail) {
+        Query* lot = child<Query>(detail, "Q_LoteAbatePreco");
+        for (long long line : lines)
+            tick(lot, {line});
+        click(detail, "btnExcluirLiberacao");
+        for (lot->first(); !lot->eof(); lot->next())
+            EXPECT_EQ(lot->fieldByName(QStringLiteral("SELECIONADO")).asInteger(), 0)
+                << "reloaded without ticks";
+    });
+    ASSERT_EQ(op.texts().size(), 2u);
+    EXPECT_EQ(op.texts()[1].rfind("Erro ", 0), 0u) << op.texts()[1];
+    EXPECT_NE(op.texts()[1].find("exclusao recusada"), std::string::npos) << op.texts()[1];
+    EXPECT_EQ(releases(lines), 2) << "the first delete is rolled back";
+    EXPECT_EQ(itemSituations(order), "L");
+    EXPECT_EQ(listSituation(list), Liberado);
+}
+
+TEST_F(ReleaseTest, MessageBoxesSpeakPortuguese) {
+    std::vector<long long> lines;
+    orderWithLines(1, lines);
+    QWidget* list = openList(0);
+    Operator op;
+    inDetail(list, [&](QWidget* detail) { click(detail, "btnLiberar"); });
+    ASSERT_EQ(op.buttons().size(), 2u);
+    for (const char* caption : {"Sim", "Não"})
+        EXPECT_NE(op.buttons()[0].find(caption), std::string::npos) << op.buttons()[0];
+    EXPECT_EQ(op.buttons()[1], "OK");
+}
+
+// Negotiation mode: the quota items of the order are released and their releases removed.
+class NegotiationTest : public ReleaseTest {
+protected:
+    void SetUp() override {
+        ReleaseTest::SetUp();
+        setCompany(2);
+        order = rows().addOrder({.empresa = 2});
+        boi = rows().addItem(
+            {.ordem = order, .especie = suite_db::ref::especieBoi, .valorArroba = 300.0, .situacao = "A"});
+        vaca = rows().addItem({.ordem = order,
+                               .especie = suite_db::ref::especieVaca,
+                               .formaPagamento = "PR",
+                               .valorArroba = 280.0,
+                               .situacao = "A"});
+    }
+
+    // Ticks an item and types its price and note into the item grid's query.
+    static void tickItem(Query* items, long long item, const QVariant& preco, const QVariant& nota) {
+        ASSERT_TRUE(items->locate(QStringLiteral("ID_ITEM_ORDEM_COMPRA_GADO"), static_cast<double>(item)));
+        items->edit();
+        items->fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
+        items->fieldByName(QStringLiteral("PRECO_LIBERADO")).setValue(preco);
+        items->fieldByName(QStringLiteral("JUSTIFICATIVA_LIBERACAO")).setValue(nota);
+        items->post();
+    }
+
+    // Per item in key order: its price, its situation and its release (price before, price after).
+    std::string stored() {
+        std::string text;
+        for (long long item : {boi, vaca}) {
+            const auto row = host.fetchAll("select i.valor_arroba, i.situacao, l.valor_arroba_anterior, "
+                                           "l.valor_arroba_liberado, l.justificativa from "
+                                           "orvan_pec.item_ordem_compra_gado i, orvan_pec.liberacao_cota l "
+                                           "where l.id_ordem_compra_gado(+) = i.id_ordem_compra_gado and "
+                                           "l.id_especie_gado(+) = i.id_especie_gado and "
+                                           "i.id_item_ordem_compra_gado = " +
+                                           std::to_string(item));
+            for (const engine::Value& value : row.rows.at(0))
+                text += (value.isNull() ? std::string("~") : value.text()) + " ";
+            text += "| ";
+        }
+        return text;
+    }
+
+    long long order = 0;
+    long long boi = 0;
+    long long vaca = 0;
+};
+
+TEST_F(NegotiationTest, ReleaseBothItemsThenRemoveOne) {
+    QWidget* list = openList(order);
+    {
+        Operator op;
+        inDetail(list, [&](QWidget* detail) {
+            EXPECT_FALSE(child<QGroupBox>(detail, "gbPrecoLote")->isVisible());
+            EXPECT_TRUE(child<QWidget>(detail, "btnLiberar")->isEnabled());
+            Query* items = child<Query>(detail, "Q_Itens");
+            tickItem(items, boi, 310.5, QStringLiteral("acima da cota"));
+            tickItem(items, vaca, 290.0, QStringLiteral("  "));
+            click(detail, "btnLiberar");
+            EXPECT_FALSE(child<QWidget>(detail, "btnLiberar")->isEnabled()) << "nothing awaits a release now";
+        });
+        EXPECT_EQ(op.texts(), std::vector<std::string>{ConfirmaLiberacao});
+    }
+    EXPECT_EQ(stored(), "310.5 L 300 310.5 acima da cota | 290 L 280 290    | ");
+    EXPECT_EQ(listSituation(list), Liberado);
+
+    Operator removal;
+    inDetail(list, [&](QWidget* detail) {
+        tickItem(child<Query>(detail, "Q_Itens"), vaca, QVariant(), QVariant());
+        click(detail, "btnExcluirLiberacao");
+        EXPECT_TRUE(child<QWidget>(detail, "btnLiberar")->isEnabled());
+    });
+    EXPECT_EQ(removal.texts(), std::vector<std::string>{ConfirmaExclusao});
+    EXPECT_EQ(stored(), "310.5 L 300 310.5 acima da cota | 280 A ~ ~ ~ | ")
+        << "the price before the release is back";
+    EXPECT_EQ(listSituation(list), Aguardando);
+}
+
+// Nothing of a failed run is stored: the note is checked before the price, and a release that another
+// host stored first for the same species fails on the database's unique key.
+TEST_F(NegotiationTest, AFailedRunStoresNothing) {
+    struct Case {
+        const char* what;
+        QVariant preco;
+        QVariant nota;
+        bool releasedBehindTheScreen;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"neither price nor note: the note first", QVariant(), QString(), false,
+         "Erro Informe uma Justificativa"},
+        {"no price", 0.0, QStringLiteral("nota"), false, "Erro Informe um valor a ser liberado"},
+        {"another host released the species", 295.0, QStringLiteral("nota"), true, "Erro ORA-00001"},
+    };
+    for (const Case& c : cases) {
+        QWidget* list = openList(order);
+        Operator op;
+        inDetail(list, [&](QWidget* detail) {
+            Query* items = child<Query>(detail, "Q_Itens");
+            tickItem(items, boi, 310.0, QStringLiteral("primeiro"));
+            tickItem(items, vaca, c.preco, c.nota);
+            if (c.releasedBehindTheScreen)
+                rows().addQuotaRelease({.ordem = order, .especie = suite_db::ref::especieVaca});
+            click(detail, "btnLiberar");
+        });
+        ASSERT_EQ(op.texts().size(), 2u) << c.what;
+        EXPECT_EQ(op.texts()[1].rfind(c.message, 0), 0u) << c.what << ": " << op.texts()[1];
+        EXPECT_EQ(number("select valor_arroba from orvan_pec.item_ordem_compra_gado where "
+                         "id_item_ordem_compra_gado = " +
+                         std::to_string(boi)),
+                  300.0)
+            << c.what << ": the first item is rolled back";
+        EXPECT_EQ(number("select count(*) from orvan_pec.liberacao_cota where id_especie_gado = " +
+                         std::to_string(suite_db::ref::especieBoi)),
+                  0)
+            << c.what;
+        host.execute("delete orvan_pec.liberacao_cota where 1 = 1");
+        delete list;
+    }
 }
 
 } // namespace

@@ -59,6 +59,25 @@ const std::map<std::string, DemoRun>& demoRuns() {
                  .set("PRECO_LIBERADO", 333.5)
                  .set("JUSTIFICATIVA", "Execução de demonstração");
          }}},
+        {"release/sql/Q_ExcluiLiberacao.sql", {[](const DemoFacts& f) {
+             return engine::Params()
+                 .set("ID_ORDEM_COMPRA_GADO", f.ordem)
+                 .set("ID_ESPECIE_GADO", 1)
+                 .set("VALOR_ARROBA", 300)
+                 .set("ID_ITEM_ORDEM_COMPRA_GADO", -1);
+         }}},
+        {"release/sql/Q_GerarLiberacao.sql", {[](const DemoFacts& f) {
+             return engine::Params()
+                 .set("CODIGO_EMPRESA", 1)
+                 .set("ID_ORDEM_COMPRA_GADO", f.ordem)
+                 .set("ID_ESPECIE_GADO", 1)
+                 .set("FORMA_PAGAMENTO", "VI")
+                 .set("VALOR_ARROBA_ANTERIOR", 300)
+                 .set("VALOR_ARROBA_LIBERADO", 310)
+                 .set("DATA_VENCIMENTO", f.today)
+                 .set("JUSTIFICATIVA", "Execução de demonstração")
+                 .set("ID_ITEM_ORDEM_COMPRA_GADO", -1);
+         }}},
         {"release/sql/Q_ExcluiLiberacaoPrecoLote.sql", {[](const DemoFacts& f) {
              return engine::Params().set("ID_LOTE_ABATE_PRECO", f.linhaLivre);
          }}},

@@ -48,8 +48,10 @@ std::vector<std::string> itemLines(const engine::ResultSet& result, const std::v
     std::vector<std::string> lines;
     for (std::size_t row = 0; row < result.rows.size(); ++row) {
         std::string line;
-        for (const std::string& column : columns)
-            line += (line.empty() ? "" : "|") + columnText(result, column)[row];
+        for (const std::string& column : columns) {
+            line += line.empty() ? "" : "|";
+            line += columnText(result, column)[row];
+        }
         lines.push_back(line);
     }
     std::sort(lines.begin(), lines.end());

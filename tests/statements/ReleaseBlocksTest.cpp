@@ -45,8 +45,10 @@ std::vector<std::string> storedReleases(const engine::Connection& connection) {
     std::vector<std::string> rows;
     for (const auto& row : result.rows) {
         std::string line;
-        for (const engine::Value& value : row)
-            line += (line.empty() ? "" : "|") + (value.isNull() ? std::string("~") : value.text());
+        for (const engine::Value& value : row) {
+            line += line.empty() ? "" : "|";
+            line += value.isNull() ? std::string("~") : value.text();
+        }
         rows.push_back(line);
     }
     return rows;
@@ -180,6 +182,63 @@ TEST_F(ReleaseBlocks, SituationRefreshWritesEveryItemOfTheOrderOnly) {
         EXPECT_EQ(situacoes(outra), (std::vector<std::string>{"A"}));
         EXPECT_EQ(listSituation(), step.texto);
     }
+}
+
+// The quota-item release stores the bound values with the server's user and day and gives the item the
+// released price (the one parameter at both of its places) and "L"; its removal takes every release of
+// the order's species and gives the item back the price it is given and "A".
+TEST_F(ReleaseBlocks, QuotaReleaseAndItsRemoval) {
+    suite_db::Fixture& fixture = m_database.fixture();
+    const long long vaca = fixture.addItem(
+        {.ordem = m_ordem, .especie = suite_db::ref::especieVaca, .valorArroba = 280.0, .situacao = "A"});
+    const engine::Connection connection = m_database.connect();
+    const auto item = [&] {
+        const engine::ResultSet row =
+            connection.fetchAll("SELECT VALOR_ARROBA, SITUACAO FROM ORVAN_PEC.ITEM_ORDEM_COMPRA_GADO WHERE "
+                                "ID_ITEM_ORDEM_COMPRA_GADO = :ITEM",
+                                engine::Params().set("ITEM", static_cast<double>(vaca)));
+        return row.rows.at(0).at(0).text() + "|" + row.rows.at(0).at(1).text();
+    };
+    const auto releases = [&] {
+        const engine::ResultSet rows = connection.fetchAll(
+            "SELECT CODIGO_EMPRESA, FORMA_PAGAMENTO, VALOR_ARROBA_ANTERIOR, VALOR_ARROBA_LIBERADO, "
+            "DATA_VENCIMENTO, "
+            "JUSTIFICATIVA, USUARIO, DATA FROM ORVAN_PEC.LIBERACAO_COTA WHERE ID_ESPECIE_GADO = 2");
+        std::vector<std::string> lines;
+        for (const auto& row : rows.rows) {
+            std::string line;
+            for (const engine::Value& value : row) {
+                line += line.empty() ? "" : "|";
+                line += value.text();
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    const std::string today = suite_db::storedDate(suite_db::serverDate());
+    execute(connection, "release/sql/Q_GerarLiberacao.sql",
+            engine::Params()
+                .set("CODIGO_EMPRESA", 1)
+                .set("ID_ORDEM_COMPRA_GADO", static_cast<double>(m_ordem))
+                .set("ID_ESPECIE_GADO", suite_db::ref::especieVaca)
+                .set("FORMA_PAGAMENTO", "PR")
+                .set("VALOR_ARROBA_ANTERIOR", 280)
+                .set("VALOR_ARROBA_LIBERADO", 291.75)
+                .set("DATA_VENCIMENTO", engine::DateTime{2024, 5, 10})
+                .set("JUSTIFICATIVA", "Cota superada")
+                .set("ID_ITEM_ORDEM_COMPRA_GADO", static_cast<double>(vaca)));
+    EXPECT_EQ(releases(), (std::vector<std::string>{
+                              "1|PR|280|291.75|2024-05-10 00:00:00|Cota superada|LIBERADOR|" + today}));
+    EXPECT_EQ(item(), "291.75|L");
+
+    execute(connection, "release/sql/Q_ExcluiLiberacao.sql",
+            engine::Params()
+                .set("ID_ORDEM_COMPRA_GADO", static_cast<double>(m_ordem))
+                .set("ID_ESPECIE_GADO", suite_db::ref::especieVaca)
+                .set("VALOR_ARROBA", 280)
+                .set("ID_ITEM_ORDEM_COMPRA_GADO", static_cast<double>(vaca)));
+    EXPECT_TRUE(releases().empty());
+    EXPECT_EQ(item(), "280|A");
 }
 
 } // namespace
