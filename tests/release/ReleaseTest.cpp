@@ -528,7 +528,9 @@ TEST_F(ReleaseTest, APriceStillInTheGridEditorIsReleased) {
         auto* view = child<GridBandedTableView>(detail, "grdPrecoLoteDBBandedTableView1");
         view->focusCell(view->dataController().rowOfRecord(lot->currentIndex()),
                         view->columnByFieldName(QStringLiteral("PRECO_LIBERADO")));
-        ASSERT_TRUE(view->showEditor(QStringLiteral("345,123456")));
+        ASSERT_TRUE(view->showEditor());
+        // Typed key by key, so the editor's own rule on decimals applies.
+        QTest::keyClicks(view->activeEditor(), QStringLiteral("345,123456"));
         click(detail, "btnLiberar");
         EXPECT_FALSE(view->isEditing());
     });
