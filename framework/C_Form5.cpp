@@ -8,7 +8,10 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 using platform::controls::DBGrid;
@@ -48,7 +51,11 @@ SpeedButton* TF_Single_Form5::addToolButton(const QString& name, const QString& 
     button->setFlat(true);
     button->setGlyphAbove(true);
     button->setCaptionFont(SpeedButton::toolBarFont(), SpeedButton::toolBarColor());
-    button->setFixedSize(width, 26);
+    // The design width, unless the caption needs more with this machine's fonts.
+    QString text = caption;
+    text.remove(QLatin1Char('&'));
+    const int captionWidth = QFontMetrics(SpeedButton::toolBarFont(), button).horizontalAdvance(text) + 10;
+    button->setFixedSize(std::max(width, captionWidth), 26);
     button->onClick(std::move(handler));
     ToolBar1->addItem(button);
     return button;

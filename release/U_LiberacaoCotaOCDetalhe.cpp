@@ -77,8 +77,11 @@ QGroupBox* grupoNegrito(QWidget* parent, const QString& titulo, const QString& n
 GridBandedTableView* gradeEditavel(QGroupBox* grupo, platform::grid::Grid* grade, const QString& nomeVisao,
                                    DataSource* fonte) {
     (new QVBoxLayout(grupo))->addWidget(grade);
+    // Only the box's caption is bold; the grid inside it is not.
+    QFont normal = grupo->font();
+    normal.setBold(false);
+    grade->setFont(normal);
     GridBandedTableView* view = grade->addBandedTableView(nomeVisao);
-    view->setFont(QFont());
     view->setDataSource(fonte);
     view->setEditingAllowed(true);
     view->setGoToNextCellOnTab(true);

@@ -291,10 +291,12 @@ void GridTableView::setStyles(const GridStyleSheet& styles) {
     viewport()->update();
 }
 
+// A style's font names only what it sets; the rest comes from the view's own font, as a painter on
+// the view resolves it, so that what is measured is what is painted.
 QFont GridTableView::partFont(const GridStyle& style) const {
     if (style.font)
-        return *style.font;
-    return m_styles.font ? *m_styles.font : font();
+        return style.font->resolve(font());
+    return m_styles.font ? m_styles.font->resolve(font()) : font();
 }
 
 QFont GridTableView::contentFont() const {
@@ -363,13 +365,13 @@ void GridTableView::updateLayout() {
     const int indent = groupIndent();
     // A design width is kept unless the caption does not fit in it with the fonts this machine has:
     // then the column grows to its caption, so no header is cut.
-    const QFontMetrics header(partFont(m_styles.header));
+    const QFontMetrics header(partFont(m_styles.header), m_header);
     std::vector<int> widths;
     std::vector<int> captionWidths;
     int total = 0;
     for (GridColumn* column : shown) {
         captionWidths.push_back(
-            column->caption().isEmpty() ? 0 : header.horizontalAdvance(column->caption()) + 8);
+            column->caption().isEmpty() ? 0 : header.horizontalAdvance(column->caption()) + 10);
         widths.push_back(std::max(column->width(), captionWidths.back()));
         total += widths.back();
     }

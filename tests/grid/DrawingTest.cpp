@@ -5,6 +5,8 @@
 #include "platform/grid/GridLocalizer.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -65,6 +67,37 @@ TEST_F(DrawingTest, ColumnStylesFooterAndHiddenBands) {
     EXPECT_EQ(view->cellRect(rowOfLine(1), id).right() + 1, view->viewport()->width())
         << "auto width ends the last column at the edge";
     EXPECT_EQ(view->cellRect(rowOfLine(1), selecionado).left(), indent);
+}
+
+// The fonts a machine has decide how wide a caption is: a column grows to its caption, measured in the
+// font it is painted in (the style's, completed by the view's own: here bold); and a group row keeps
+// saying which group it heads when the view is scrolled to the right.
+TEST_F(DrawingTest, CaptionsFitAndGroupRowsKeepTheirTextWhenScrolled) {
+    QFont bold = grid.font();
+    bold.setBold(true);
+    grid.setFont(bold);
+    platform::grid::GridStyleSheet styles;
+    styles.font = QFont(bold.family(), 9);
+    view->setStyles(styles);
+    preco->setWidth(20);
+    grid.resize(260, 320);
+    QFont painted(bold.family(), 9);
+    painted.setBold(true);
+    // The header paints a caption 3 pixels in from each side of its cell.
+    EXPECT_GE(view->cellRect(rowOfLine(1), preco).width() - 6,
+              QFontMetrics(painted, view).horizontalAdvance(preco->caption()));
+
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    ASSERT_GT(view->horizontalScrollBar()->value(), 100) << "the view must scroll for this case";
+    const QImage image = platform::controls::renderWidget(view->viewport());
+    const int groupRow = 0; // "Lote : 10" heads the display
+    ASSERT_TRUE(view->dataController().isGroupRow(groupRow));
+    const int top = groupRow * view->rowHeight();
+    int inked = 0;
+    for (int x = 20; x < 120; ++x)
+        for (int y = top + 2; y < top + view->rowHeight() - 2; ++y)
+            inked += image.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(inked, 20) << "the group row's text scrolled out of view";
 }
 
 // Translation files: the languages in file order, the second chosen (or the last when there is
