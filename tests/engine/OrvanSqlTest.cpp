@@ -45,9 +45,15 @@ protected:
         const std::string errorFile = m_database.folder() + "/stderr.txt";
         std::ofstream(inputFile) << input;
         std::string command = std::string(ORVAN_SQL_BINARY) + " --config " + quoted(m_settings);
-        for (const auto& argument : arguments)
-            command += " " + quoted(argument);
-        command += " < " + quoted(inputFile) + " 2> " + quoted(errorFile);
+        // Appended piece by piece: "literal" + temporary string trips GCC 12's -Wrestrict at -O3.
+        for (const auto& argument : arguments) {
+            command += ' ';
+            command += quoted(argument);
+        }
+        command += " < ";
+        command += quoted(inputFile);
+        command += " 2> ";
+        command += quoted(errorFile);
         ProgramRun result;
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[4096];
