@@ -5,6 +5,7 @@
 #include "platform/controls/ToolBar.h"
 
 #include <QScreen>
+#include <QShowEvent>
 
 using platform::controls::Align;
 using platform::controls::AlignedLayout;
