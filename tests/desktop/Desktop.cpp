@@ -43,6 +43,16 @@ void clickAt(QPoint global, int clicks) {
              QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
 }
 
+QRect geometryOf(WId window) {
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    const auto number = [&info](const char* label) {
+        const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
+        return pattern.match(info).captured(1).toInt();
+    };
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                 number("Height"));
+}
+
 } // namespace
 
 bool available() {
@@ -59,8 +69,9 @@ void click(QWidget* widget) {
 }
 
 void doubleClickTitleBar(QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
+    // Asked of the X server: Qt learns the frame's size only some time after the window is mapped.
+    const QRect frame = geometryOf(frameOf(window));
+    const QRect client = geometryOf(window->window()->winId());
     if (client.top() <= frame.top())
         throw std::runtime_error("the window has no title bar");
     clickAt(QPoint(frame.center().x(), (frame.top() + client.top()) / 2), 2);
@@ -89,6 +100,10 @@ void moveTo(QWidget* window, QPoint topLeft) {
 
 void toDesktop(QWidget* window, int desktop) {
     xdotool({QStringLiteral("set_desktop_for_window"), idOf(window), QString::number(desktop)});
+}
+
+int desktopOf(QWidget* window) {
+    return xdotool({QStringLiteral("get_desktop_for_window"), idOf(window)}).trimmed().toInt();
 }
 
 void showDesktop(int desktop) {

@@ -32,6 +32,7 @@ void minimize(QWidget* window);
 void activate(QWidget* window);
 void moveTo(QWidget* window, QPoint topLeft);
 void toDesktop(QWidget* window, int desktop);
+int desktopOf(QWidget* window);
 void showDesktop(int desktop);
 
 // The managed windows as the window manager stacks them, from the bottom up.

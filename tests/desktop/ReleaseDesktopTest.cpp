@@ -149,9 +149,7 @@ public:
     Query* query;
 
 private:
-    int fieldIndex(const char* field) const {
-        return static_cast<int>(query->fieldNames().indexOf(QString::fromLatin1(field)));
-    }
+    int fieldIndex(const char* field) const { return query->fieldByName(QString::fromLatin1(field)).index(); }
     int recordOf(long long line) const {
         const int id = fieldIndex("ID_LOTE_ABATE_PRECO");
         for (int record = 0; record < query->recordCount(); ++record)
@@ -289,8 +287,9 @@ TEST_F(ReleaseDesktopTest, TheDetailKeepsTheOperatorsWorkThroughWindowChanges) {
             [&] {
                 expectWorkKept("minimize and restore");
                 EXPECT_TRUE(maximized(detail)) << "restored as it was";
-                desktop::doubleClickTitleBar(detail);
             })
+        // The window manager animates the restore; a click before its end misses the title bar.
+        .when("the restore animation over", after(600), [&] { desktop::doubleClickTitleBar(detail); })
         .when(
             "the detail unmaximized", [&] { return !maximized(detail) && detail->isActiveWindow(); },
             [&] {
@@ -309,10 +308,10 @@ TEST_F(ReleaseDesktopTest, TheDetailKeepsTheOperatorsWorkThroughWindowChanges) {
             [&] { desktop::showDesktop(0); })
         .when(
             "the first desktop shown, without the detail", [&] { return !exposed(detail); },
-            [&] {
-                desktop::toDesktop(detail, 0);
-                desktop::activate(detail);
-            })
+            [&] { desktop::toDesktop(detail, 0); })
+        .when(
+            "the detail moved back", [&] { return desktop::desktopOf(detail) == 0; },
+            [&] { desktop::activate(detail); })
         .when(
             "the detail fetched back and active",
             [&] { return exposed(detail) && !minimized(detail) && detail->isActiveWindow(); },
@@ -338,7 +337,7 @@ TEST_F(ReleaseDesktopTest, TheListKeepsTheOperatorsChoices) {
     const QDate shown = date->date();
     const QDate chosen = shown.day() < 28 ? shown.addDays(1) : shown.addDays(-1);
     const auto expectChoiceKept = [&](const char* after) {
-        EXPECT_EQ(date->date(), chosen) << after;
+        EXPECT_EQ(date->date().toString(Qt::ISODate), chosen.toString(Qt::ISODate)) << after;
         EXPECT_EQ(listRuns.runs(), 1) << after << ": the list's show handler ran again";
     };
 
