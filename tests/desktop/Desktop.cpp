@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #include <stdexcept>
@@ -149,6 +151,15 @@ WId windowAt(QPoint global) {
     static const QRegularExpression window(QStringLiteral("WINDOW=(\\d+)"));
     const QRegularExpressionMatch match = window.match(where);
     return match.hasMatch() ? match.captured(1).toULongLong() : 0;
+}
+
+void picture(const QString& name) {
+    const QString directory = qEnvironmentVariable("ORVAN_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        return;
+    const QString path = QDir(directory).filePath(name + QStringLiteral(".png"));
+    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(path, "PNG"))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
 }
 
 Script& Script::when(std::string what, std::function<bool()> ready, std::function<void()> action) {

@@ -44,6 +44,10 @@ WId frameOf(const QWidget* window);
 // The frame the real pointer is over, once it is moved to the point (global).
 WId windowAt(QPoint global);
 
+// The whole X screen, window manager's frames included, saved as DIR/<name>.png when someone asks
+// for pictures (ORVAN_SCREENSHOT_DIR=DIR); nothing otherwise.
+void picture(const QString& name);
+
 // Steps that wait for the application to react: each runs its action once its condition holds, in
 // order, from a timer, so that a step may open a modal window (whose loop then runs the next steps)
 // and never blocks the one that answers it. A step that waits in vain fails the test with its name,

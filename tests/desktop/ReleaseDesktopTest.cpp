@@ -294,6 +294,7 @@ TEST_F(ReleaseDesktopTest, TheDetailKeepsTheOperatorsWorkThroughWindowChanges) {
             "the detail unmaximized", [&] { return !maximized(detail) && detail->isActiveWindow(); },
             [&] {
                 expectWorkKept("unmaximize");
+                desktop::picture(QStringLiteral("desktop-detail-unmaximized"));
                 desktop::doubleClickTitleBar(detail);
             })
         .when(
@@ -454,6 +455,7 @@ TEST_F(ReleaseDesktopTest, TheModalWindowsStayAboveTheList) {
         .when("the click on the list under the box handled", after(300),
               [&] {
                   expectOnTop(box, "a click on the list under the box");
+                  desktop::picture(QStringLiteral("desktop-confirmation-over-the-list"));
                   desktop::keys({QStringLiteral("Escape")});
               })
         .when(
