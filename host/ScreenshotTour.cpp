@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QWidget>
 
 #include <functional>
@@ -44,7 +45,39 @@ QWidget* foreground() {
     return nullptr;
 }
 
+// The offscreen platform has no window manager to hand size hints to, and says so for every window.
+const QString NoSizeHints = QStringLiteral("This plugin does not support propagateSizeHints()");
+QtMessageHandler g_nextHandler = nullptr;
+
+void withoutSizeHintRemarks(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message == NoSizeHints)
+        return;
+    if (g_nextHandler != nullptr)
+        g_nextHandler(type, context, message);
+}
+
 } // namespace
+
+void ScreenshotTour::preparePlatform() {
+    g_nextHandler = qInstallMessageHandler(withoutSizeHintRemarks);
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    // The platform reads its screens from a file when it starts; the file stays until the program ends.
+    static QTemporaryFile screens(QDir::temp().filePath(QStringLiteral("orvan-screens-XXXXXX.json")));
+    if (!screens.open()) {
+        qWarning("orvan-host: cannot write the screen settings; the pictures keep the platform's screen");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return;
+    }
+    screens.write(
+        QStringLiteral(R"({"screens": [{"name": "orvan", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}], "windowFrameMargins": false})")
+            .arg(ScreenWidth)
+            .arg(ScreenHeight)
+            .toUtf8());
+    screens.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+}
 
 ScreenshotTour::ScreenshotTour(const QString& directory, QObject* parent)
     : QObject(parent)

@@ -20,6 +20,14 @@ class ScreenshotTour : public QObject {
 public:
     explicit ScreenshotTour(const QString& directory, QObject* parent = nullptr);
 
+    // Before the application object exists: unless a platform was chosen, the pictures are taken on
+    // the offscreen platform with one screen of an operator's size, 1366 × 768 (its default screen is
+    // 800 × 800, which shows a maximized screen cramped); and the platform's remark that it cannot
+    // pass size hints to a window manager, once per window, stays off the terminal.
+    static void preparePlatform();
+    static constexpr int ScreenWidth = 1366;
+    static constexpr int ScreenHeight = 768;
+
     void start();
     QStringList written() const { return m_written; }
     // The screens every tour must reach; empty when the tour saw them all.

@@ -141,8 +141,8 @@ int run(QApplication& application) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (wantsScreenshots(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (wantsScreenshots(argc, argv))
+        host::ScreenshotTour::preparePlatform();
     QApplication application(argc, argv);
     try {
         return run(application);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the demo database if absent and opens the screen.
 #   scripts/run.sh                   open the price-release screen in orvan-host
-#   scripts/run.sh --screenshot DIR  render the screens to PNG files instead (no display needed)
+#   scripts/run.sh --screenshot DIR  render the screens to PNG files instead (no display needed; on
+#                                    one 1366 × 768 screen unless QT_QPA_PLATFORM chooses another)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

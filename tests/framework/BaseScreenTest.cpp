@@ -139,6 +139,35 @@ TEST_F(BaseScreenTest, EscFromAnEditOfAModalScreenCancels) {
     EXPECT_EQ(screen.showModal(), ModalResult::Cancel);
 }
 
+// Qt sends a spontaneous show event when a minimized window comes back, offscreen too: that is no new
+// showing, so the handler that sets the screen up does not run again and the window stays where the
+// operator left it. Hiding and showing again is a new showing.
+TEST_F(BaseScreenTest, TheShowHandlerRunsOncePerShowing) {
+    struct Screen : TF_Single_Form5 {
+        Screen() { created(); }
+        void formShow() override { ++shows; }
+        int shows = 0;
+    };
+    Screen screen;
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    ASSERT_EQ(screen.shows, 1);
+    screen.move(screen.pos() + QPoint(40, 30));
+    const QPoint placed = screen.pos();
+
+    screen.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(screen.windowHandle()->windowStates().testFlag(Qt::WindowMinimized));
+    screen.setWindowState(Qt::WindowNoState);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    QApplication::processEvents();
+    EXPECT_EQ(screen.shows, 1) << "the restore ran the show handler again";
+    EXPECT_EQ(screen.pos(), placed) << "the restore centred the window again";
+
+    screen.hide();
+    screen.show();
+    EXPECT_EQ(screen.shows, 2);
+}
+
 TEST_F(BaseScreenTest, CreationLetsPendingEventsRun) {
     struct Screen : TF_Single_Form5 {
         Screen(bool& ran) {
