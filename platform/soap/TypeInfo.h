@@ -8,6 +8,8 @@
 namespace platform::soap {
 
 class TRemotable;
+class InvokableRegistry;
+class RemotableClassRegistry;
 
 // Run-time descriptions of the types that travel in SOAP messages, produced by the catalogue
 // generator for every class, array and enumeration, and built in for the scalars. The serializer
@@ -114,7 +116,8 @@ struct UnitInfo {
     const char* name;
     std::vector<const InterfaceInfo*> interfaces;
     std::vector<const TypeInfo*> types;
-    void (*initialization)();
+    void (*initialization)();                                          // once per process
+    void (*registerInto)(InvokableRegistry&, RemotableClassRegistry&); // the same registrations
 };
 
 // Built-in scalar types.
