@@ -4,6 +4,8 @@
 #include "integration/json/UMapeamentoDadosParaJSON.h"
 #include "integration/json/U_MapeamentoDadosPlugBoleto.h"
 
+#include <engine/Settings.h>
+
 #include <QtGlobal>
 
 #include <exception>
@@ -11,6 +13,14 @@
 namespace orvan::library {
 
 void runUnitLoadSteps() noexcept {
+    try {
+        // Services that publish their own namespace take it from the settings file, which must be
+        // read before they register (instance() reads the file the environment names). A refused
+        // file leaves those namespaces empty; the units still register.
+        engine::Settings::instance();
+    } catch (const std::exception& error) {
+        qCritical("orvan_liberacao: the settings could not be read: %s", error.what());
+    }
     try {
         // The SOAP proxy units register in the catalogue's load order; then the mapping tables are
         // built, the boleto unit first.
