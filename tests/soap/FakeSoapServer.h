@@ -2,9 +2,13 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+
+#include <map>
+#include <vector>
 
 // A SOAP server of the test's own on the loopback address: it records each request (headers and
 // body) and answers with what the test set, or stays silent.
@@ -30,6 +34,10 @@ public:
         m_silent = false;
     }
     void stayQuiet() { m_silent = true; }
+    // The next answer only, before the standing one: a status with extra header lines.
+    void answerOnceFirst(int status, const QByteArray& extraHeaders) {
+        m_once.push_back({status, extraHeaders});
+    }
 
     QByteArray header(const QByteArray& name) const {
         for (const QByteArray& line : m_headers.split('\n')) {
@@ -41,6 +49,7 @@ public:
     }
     const QByteArray& requestBody() const { return m_requestBody; }
     int requests() const { return m_requests; }
+    const QList<QByteArray>& authorizations() const { return m_authorizations; }
 
 private:
     void read(QTcpSocket* socket) {
@@ -58,6 +67,15 @@ private:
         ++m_requests;
         if (m_silent)
             return;
+        m_authorizations << header("Authorization");
+        if (!m_once.empty()) {
+            const auto [status, extra] = m_once.front();
+            m_once.erase(m_once.begin());
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\n" + extra +
+                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
         QByteArray response = "HTTP/1.1 " + QByteArray::number(m_status) +
                               " Status\r\nContent-Type: " + m_contentType +
                               "\r\nContent-Length: " + QByteArray::number(m_body.size()) +
@@ -75,4 +93,6 @@ private:
     QByteArray m_body;
     QByteArray m_contentType;
     bool m_silent = false;
+    std::vector<std::pair<int, QByteArray>> m_once;
+    QList<QByteArray> m_authorizations;
 };

@@ -174,6 +174,31 @@ TEST_F(Loopback, FaultTimeoutHttpErrorAndMalformedAnswersAreClearErrors) {
     EXPECT_EQ(failureOf(call), SoapError::Kind::Usage);
 }
 
+TEST_F(Loopback, CredentialsGoOnlyWhenTheServerAsksAndNeverIntoMessages) {
+    integration::soap::InvoiceCareServices1::InvoiceCareServicesSoap invoice;
+    invoice.client().setEndpoint(server.url());
+    invoice.client().setCredentials(QStringLiteral("integracao"), QStringLiteral("s3gr3d0"));
+    server.answer(200, envelope("<r><ObterDadosNFeResult>ok</ObterDadosNFeResult></r>"));
+    server.answerOnceFirst(401, "WWW-Authenticate: Basic realm=\"nfe\"\r\n");
+    EXPECT_EQ(invoice.ObterDadosNFe(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("c")),
+              QStringLiteral("ok"));
+    ASSERT_EQ(server.authorizations().size(), 2);
+    EXPECT_TRUE(server.authorizations()[0].isEmpty());
+    EXPECT_EQ(server.authorizations()[1], "Basic " + QByteArray("integracao:s3gr3d0").toBase64());
+
+    // Refused credentials: a clear error that names neither the login nor the password.
+    server.answerOnceFirst(401, "WWW-Authenticate: Basic realm=\"nfe\"\r\n");
+    server.answerOnceFirst(401, "WWW-Authenticate: Basic realm=\"nfe\"\r\n");
+    QString message;
+    EXPECT_EQ(
+        failureOf(
+            [&] { invoice.ObterDadosNFe(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("c")); },
+            &message),
+        SoapError::Kind::Http);
+    EXPECT_TRUE(message.contains(QLatin1String("401"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1String("s3gr3d0")) || message.contains(QLatin1String("integracao")));
+}
+
 TEST_F(Loopback, AbsentNilAndPresentElementsReadBackAsThreeDifferentThings) {
     tt::TesteDocumento service;
     service.client().setEndpoint(server.url());
