@@ -315,8 +315,9 @@ QByteArray writeRequest(const InterfaceRegistration& registration, const MethodI
     const QString operation = QLatin1String(method.name);
     const MethodRegistration* methodRegistration = registration.method(operation);
     Writer writer(xml, registration.document);
+    // The prefix is written by name so that its declaration sits on the operation element itself.
+    xml.writeStartElement(QStringLiteral("NS1:") + operation);
     xml.writeNamespace(registration.nameSpace, QStringLiteral("NS1"));
-    xml.writeStartElement(registration.nameSpace, operation);
     if (!registration.document) {
         writer.declareTypeNamespaces(method, registration.nameSpace);
         xml.writeAttribute(QLatin1String(soapEnvelopeNs), QStringLiteral("encodingStyle"),
