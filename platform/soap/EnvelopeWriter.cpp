@@ -278,11 +278,12 @@ QByteArray encode(const QString& text, const QString& encoding) {
         return text.toUtf8();
     QString escaped;
     escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF)
-            escaped += QStringLiteral("&#%1;").arg(c.unicode());
+    // By code point, so that a character outside the basic plane becomes one reference, not two.
+    for (const char32_t c : text.toUcs4()) {
+        if (c > 0xFF)
+            escaped += QStringLiteral("&#%1;").arg(static_cast<uint>(c));
         else
-            escaped += c;
+            escaped += QChar(static_cast<ushort>(c));
     }
     return escaped.toLatin1();
 }

@@ -130,13 +130,13 @@ TEST_F(Loopback, InOutAndOutParametersInTheServicesOwnEncoding) {
                                 "<contador>2</contador><dobro>4</dobro></ns:EcoaResponse>"));
     int contador = 1;
     int dobro = 0;
-    EXPECT_EQ(rpc.Ecoa(QStringLiteral("ação €"), contador, dobro), QStringLiteral("ok"));
+    EXPECT_EQ(rpc.Ecoa(QStringLiteral("ação € 🐂"), contador, dobro), QStringLiteral("ok"));
     EXPECT_EQ(contador, 2);
     EXPECT_EQ(dobro, 4);
     EXPECT_EQ(server.header("Content-Type"), "text/xml; charset=ISO-8859-1");
     const QByteArray body = server.requestBody();
     EXPECT_TRUE(body.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
-    EXPECT_TRUE(body.contains("a\xE7\xE3o &#8364;")) << body.toStdString();
+    EXPECT_TRUE(body.contains("a\xE7\xE3o &#8364; &#128002;")) << body.toStdString();
     EXPECT_TRUE(body.contains("<contador xsi:type=\"xsd:int\">1</contador>"));
     EXPECT_FALSE(body.contains("dobro")); // out parameters are not sent
 }
