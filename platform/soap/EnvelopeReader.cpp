@@ -5,6 +5,7 @@
 
 #include <QVariant>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace platform::soap {
 
@@ -97,11 +98,53 @@ private:
             if (property->specified)
                 *property->specified(target) = true;
             void* field = property->field(target);
-            if ((property->flags & IS_UNBD) && property->type->kind == TypeKind::Array)
+            if ((property->flags & IS_REF) && property->type->kind == TypeKind::String)
+                *static_cast<QString*>(field) = elementXml();
+            else if ((property->flags & IS_UNBD) && property->type->kind == TypeKind::Array)
                 append(*property->type, field, depth);
             else
                 value(*property->type, field, depth + 1);
         }
+    }
+
+    // The current element as XML text, prefixes as written. Its own prefix is declared on it when an
+    // outer element declared it; further declarations from outside the element are not carried.
+    QString elementXml() {
+        QString text;
+        QXmlStreamWriter copy(&text);
+        int depth = 0;
+        do {
+            if (m_xml.isStartElement()) {
+                copy.writeStartElement(m_xml.qualifiedName().toString());
+                bool ownPrefixDeclared = m_xml.prefix().isEmpty() && m_xml.namespaceUri().isEmpty();
+                for (const QXmlStreamNamespaceDeclaration& declaration : m_xml.namespaceDeclarations()) {
+                    const QString name = declaration.prefix().isEmpty()
+                                             ? QStringLiteral("xmlns")
+                                             : QStringLiteral("xmlns:") + declaration.prefix().toString();
+                    copy.writeAttribute(name, declaration.namespaceUri().toString());
+                    ownPrefixDeclared = ownPrefixDeclared || declaration.prefix() == m_xml.prefix();
+                }
+                if (depth == 0 && !ownPrefixDeclared)
+                    copy.writeAttribute(m_xml.prefix().isEmpty()
+                                            ? QStringLiteral("xmlns")
+                                            : QStringLiteral("xmlns:") + m_xml.prefix().toString(),
+                                        m_xml.namespaceUri().toString());
+                for (const QXmlStreamAttribute& attribute : m_xml.attributes())
+                    copy.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+                ++depth;
+            } else if (m_xml.isEndElement()) {
+                copy.writeEndElement();
+                --depth;
+            } else if (m_xml.isCharacters()) {
+                copy.writeCharacters(m_xml.text().toString());
+            }
+            if (depth == 0)
+                break;
+            m_xml.readNext();
+        } while (!m_xml.atEnd() && !m_xml.hasError());
+        if (m_xml.hasError())
+            malformed(m_xml.errorString());
+        return text;
     }
 
     static const PropertyInfo* find(const ClassInfo& cls, QStringView name) {

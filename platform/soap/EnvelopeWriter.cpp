@@ -5,6 +5,7 @@
 
 #include <QStringEncoder>
 #include <QVariant>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <set>
@@ -225,9 +226,47 @@ private:
                 if (found != registration->itemNames.end())
                     itemName = found->second;
             }
+            if ((property.flags & IS_REF) && property.type->kind == TypeKind::String) {
+                embedded(*static_cast<const QString*>(property.field(mutableObject)));
+                continue;
+            }
             value(ns, QLatin1String(property.name), *property.type, property.field(mutableObject),
                   property.flags, itemName);
         }
+    }
+
+    // A reference to a schema element holds that element's XML (an embedded schema): it is copied
+    // in token by token, so that only well-formed XML can reach the envelope.
+    void embedded(const QString& xml) {
+        if (xml.isEmpty())
+            return;
+        QXmlStreamReader reader(xml);
+        reader.setNamespaceProcessing(false); // prefixes and declarations go through as written
+        int depth = 0;
+        while (!reader.atEnd() && !reader.hasError()) {
+            switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                ++depth;
+                m_xml.writeStartElement(reader.qualifiedName().toString());
+                for (const QXmlStreamAttribute& attribute : reader.attributes())
+                    m_xml.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                m_xml.writeEndElement();
+                break;
+            case QXmlStreamReader::Characters:
+                if (depth > 0)
+                    m_xml.writeCharacters(reader.text().toString());
+                break;
+            default:
+                break;
+            }
+        }
+        if (reader.hasError())
+            throw SoapError(SoapError::Kind::Usage,
+                            QStringLiteral("SOAP: an embedded element is not well-formed XML: %1")
+                                .arg(reader.errorString()));
     }
 
 public:

@@ -4,6 +4,7 @@
 
 #include "platform/soap/Envelope.h"
 #include "platform/soap/Registries.h"
+#include "platform/soap/SoapError.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,13 @@ TEST(Remotable, EachFlagChangesTheWrittenElement) {
          [](tt::Pedido& p) { p.Setanulavel(QStringLiteral("v")); },
          {t + "anulavel"}},
         {"8 unqualified", [](tt::Pedido& p) { p.Setlocal(QStringLiteral("x")); }, {QStringLiteral("|local")}},
+        {"0x80 schema element",
+         [](tt::Pedido& p) {
+             p.Setschema(
+                 QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element "
+                                "name=\"a\"/></xs:schema>"));
+         },
+         {QStringLiteral("http://www.w3.org/2001/XMLSchema|schema")}},
     };
     for (const auto& c : cases) {
         tt::Pedido pedido;
@@ -173,12 +181,15 @@ TEST(Remotable, WriteThenReadBackGivesTheSameObject) {
     pedido->Setrepetidos(tt::ArrayOfItem{new tt::Item});
     pedido->Setanulavel(QString());
     pedido->Setpeso(0.1);
+    pedido->Setschema(QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                                     "<xs:element name=\"lote\" type=\"xs:string\"/></xs:schema>"));
 
     const QByteArray first = writeElement(QStringLiteral("p"), tt::Pedido::staticTypeInfo(), &pedido);
     tt::Pedido* back = nullptr;
     readElement(first, tt::Pedido::staticTypeInfo(), &back);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(writeElement(QStringLiteral("p"), tt::Pedido::staticTypeInfo(), &back), first);
+    EXPECT_EQ(writeElement(QStringLiteral("p"), tt::Pedido::staticTypeInfo(), &back).toStdString(),
+              first.toStdString());
 
     EXPECT_EQ(back->id(), 9007199254740993LL);
     EXPECT_EQ(back->valor()->DecimalString(), QStringLiteral("123456789012345.67"));
@@ -198,6 +209,12 @@ TEST(Remotable, WriteThenReadBackGivesTheSameObject) {
     EXPECT_TRUE(back->anulavel().isNull());
     EXPECT_FALSE(back->observacao_Specified());
     EXPECT_DOUBLE_EQ(back->peso(), 0.1);
+    EXPECT_TRUE(back->schema().contains(QLatin1String("<xs:element name=\"lote\" type=\"xs:string\"/>")))
+        << back->schema().toStdString();
+
+    // Only well-formed XML is embedded.
+    pedido->Setschema(QStringLiteral("<xs:schema><unclosed></xs:schema>"));
+    EXPECT_THROW(writeElement(QStringLiteral("p"), tt::Pedido::staticTypeInfo(), &pedido), SoapError);
     delete back;
     delete pedido;
 }
