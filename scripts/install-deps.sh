@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need, and only those missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev
-          libbenchmark-dev fonts-dejavu-core qt6-translations-l10n
-          xvfb openbox xdotool x11-utils) # the real-desktop tests: X server, window manager, input, xprop
+packages=(
+    cmake g++ make pkg-config qt6-base-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-dejavu-core qt6-translations-l10n # readable screens in Portuguese
+    python3                                 # the SOAP catalogue generator, run by the build
+    xvfb openbox xdotool x11-utils          # the real-desktop tests: X server, window manager, input, xprop
+)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

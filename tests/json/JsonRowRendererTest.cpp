@@ -1,0 +1,140 @@
+#include "integration/json/JsonRowRenderer.h"
+#include "integration/json/MappingTableBuilder.h"
+#include "integration/json/UMapeamentoDadosParaJSON.h"
+#include "platform/core/Exception.h"
+#include "platform/data/Database.h"
+#include "platform/data/Query.h"
+
+#include <engine/Settings.h>
+#include <suite_db/SuiteDb.h>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace integration::json;
+
+namespace {
+
+// The demo database, reached as Data_Base; one query holds a slaughter lot's price line beside literal
+// columns for the values the demo does not carry (booleans in the suite's forms, nulls).
+class JsonRowRenderer : public testing::Test {
+protected:
+    static constexpr const char* password = "senha-do-liberador";
+
+    void SetUp() override {
+        suite_db::install();
+        const std::string path = dir.filePath(QStringLiteral("demo.db")).toStdString();
+        suite_db::DemoOptions options;
+        options.password = password;
+        options.rolePassword = "SENHADAROLE1234567890ABCDEFGH";
+        options.serverDate = "2024-05-10";
+        suite_db::createDemo(path, options);
+        engine::Settings::instance().set("aliases", "JSONDEMO", path);
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setParams({QStringLiteral("SERVER NAME=JSONDEMO"), QStringLiteral("USER NAME=LIBERADOR"),
+                            QStringLiteral("PASSWORD=%1").arg(QString::fromLatin1(password))});
+        query.setObjectName(QStringLiteral("Q_Peso"));
+        query.setDatabaseName(QStringLiteral("Data_Base"));
+        query.setSql(
+            {QStringLiteral("SELECT l.DATA_ABATE, l.NUMERO_LOTE SEQUENCIA, 1 CARCACA, p.PESO,"),
+             QStringLiteral("       o.ID_ORDEM_COMPRA_GADO || '-' || l.NUMERO_LOTE ID_LOTE_ECOTRACE,"),
+             QStringLiteral("       p.VALOR_UNITARIO, p.RASTREADO, 'n' MINUSCULO, 1 UM, 0 ZERO,"),
+             QStringLiteral("       NULL NADA, 'X' OUTRO"),
+             QStringLiteral("FROM ORVAN_PEC.ORDEM_COMPRA_GADO o, ORVAN_PEC.LOTE_ABATE l,"),
+             QStringLiteral("     ORVAN_PEC.LOTE_ABATE_PRECO p"),
+             QStringLiteral("WHERE l.ID_ORDEM_COMPRA_GADO = o.ID_ORDEM_COMPRA_GADO"),
+             QStringLiteral("AND p.ID_LOTE_ABATE = l.ID_LOTE_ABATE AND p.PESO IS NOT NULL"),
+             QStringLiteral("ORDER BY p.ID_LOTE_ABATE_PRECO")});
+        query.open();
+        ASSERT_GT(query.recordCount(), 0);
+        UMapeamentoDadosParaJSON_Initialization();
+    }
+    void TearDown() override { UMapeamentoDadosParaJSON_Finalization(); }
+
+    QJsonValue render(MappingRow row) {
+        StringList* table = buildMappingTable({row}, EntryName::Column);
+        JsonMembers members;
+        try {
+            members = renderCurrentRow(*table, query);
+        } catch (...) {
+            releaseMappingTable(table);
+            throw;
+        }
+        releaseMappingTable(table);
+        return members.value(0).second;
+    }
+
+    QTemporaryDir dir;
+    platform::data::Database database;
+    platform::data::Query query;
+};
+
+TEST_F(JsonRowRenderer, WeightTableFromADemoRowInTheTablesOrder) {
+    const JsonMembers members = renderCurrentRow(*MapeamentoAtualizaPeso, query);
+    QStringList keys;
+    for (const auto& member : members)
+        keys << member.first;
+    EXPECT_EQ(keys,
+              (QStringList{"in_dt_abate", "in_nr_sequencial", "in_nr_banda", "in_peso", "in_nr_lote_abate"}));
+    const QDate date = query.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().date();
+    ASSERT_TRUE(date.isValid());
+    EXPECT_EQ(members[0].second.toString(), date.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(members[1].second.toInteger(), query.fieldByName(QStringLiteral("SEQUENCIA")).asInteger());
+    EXPECT_EQ(members[2].second.toInteger(), 1);
+    EXPECT_DOUBLE_EQ(members[3].second.toDouble(), query.fieldByName(QStringLiteral("PESO")).asFloat());
+    EXPECT_EQ(members[4].second.toString(), query.fieldByName(QStringLiteral("ID_LOTE_ECOTRACE")).asString());
+    EXPECT_TRUE(members[4].second.toString().contains(QLatin1Char('-')));
+    EXPECT_TRUE(toJsonText(members).startsWith("{\"in_dt_abate\":\"" + date.toString(Qt::ISODate).toUtf8()));
+}
+
+TEST_F(JsonRowRenderer, EachKindHasItsFormat) {
+    const double valor = query.fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat();
+    const bool rastreado = query.fieldByName(QStringLiteral("RASTREADO")).asString() == QLatin1String("S");
+    const struct {
+        MappingRow row;
+        QJsonValue expected;
+    } cases[] = {
+        {{"RASTREADO", tpBoolean, "k"}, rastreado},
+        {{"MINUSCULO", tpBoolean, "k"}, false},
+        {{"UM", tpBoolean, "k"}, true},
+        {{"ZERO", tpBoolean, "k"}, false},
+        {{"VALOR_UNITARIO", tpMoney, "k"}, std::round(valor * 100) / 100},
+        {{"SEQUENCIA", tpString, "k"}, query.fieldByName(QStringLiteral("SEQUENCIA")).asString()},
+        {{"NADA", tpString, "k"}, QString()},
+        {{"NADA", tpDate, "k"}, QJsonValue::Null},
+        {{"NADA", tpInteger, "k"}, QJsonValue::Null},
+        {{" ", tpDate, "dt_alteracao_escala"}, QJsonValue::Null},
+        {{" ", tpString, "faz_num_sisbov"}, QString()},
+        {{"", tpString, "TituloCodDesconto"}, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(render(c.row), c.expected) << c.row.column << " as kind " << int(c.row.kind);
+
+    const QJsonValue moment = render({"DATA_ABATE", tpDateTime, "k"});
+    EXPECT_TRUE(QDateTime::fromString(moment.toString(), Qt::ISODate).isValid())
+        << moment.toString().toStdString();
+    EXPECT_EQ(moment.toString().size(), 19);
+}
+
+TEST_F(JsonRowRenderer, UnreadableValuesAndMissingColumnsAreClearErrors) {
+    const struct {
+        MappingRow row;
+        const char* message;
+    } cases[] = {
+        {{"OUTRO", tpBoolean, "k"}, "OUTRO holds \"X\""},
+        {{"OUTRO", tpNumeric, "k"}, "OUTRO holds \"X\""},
+        {{"OUTRO", tpDate, "k"}, "OUTRO holds \"X\""},
+        {{"NAO_EXISTE", tpString, "chave"}, "Q_Peso has no column NAO_EXISTE (key chave)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            render(c.row);
+            ADD_FAILURE() << c.row.column << " rendered";
+        } catch (const platform::Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+} // namespace

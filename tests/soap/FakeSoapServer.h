@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <map>
+#include <vector>
+
+// A SOAP server of the test's own on the loopback address: it records each request (headers and
+// body) and answers with what the test set, or stays silent.
+class FakeSoapServer : public QObject {
+public:
+    FakeSoapServer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/soap").arg(m_server.serverPort())); }
+
+    void answer(int status, const QByteArray& body,
+                const QByteArray& contentType = "text/xml; charset=utf-8") {
+        m_status = status;
+        m_body = body;
+        m_contentType = contentType;
+        m_silent = false;
+    }
+    void stayQuiet() { m_silent = true; }
+    // The next answer only, before the standing one: a status with extra header lines.
+    void answerOnceFirst(int status, const QByteArray& extraHeaders) {
+        m_once.push_back({status, extraHeaders});
+    }
+
+    QByteArray header(const QByteArray& name) const {
+        for (const QByteArray& line : m_headers.split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+                return line.mid(colon + 1).trimmed();
+        }
+        return QByteArray();
+    }
+    const QByteArray& requestBody() const { return m_requestBody; }
+    int requests() const { return m_requests; }
+    const QList<QByteArray>& authorizations() const { return m_authorizations; }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const int end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        m_headers = buffer.left(end);
+        const int length = header("Content-Length").toInt();
+        if (buffer.size() < end + 4 + length)
+            return;
+        m_requestBody = buffer.mid(end + 4, length);
+        buffer.clear();
+        ++m_requests;
+        if (m_silent)
+            return;
+        m_authorizations << header("Authorization");
+        if (!m_once.empty()) {
+            const auto [status, extra] = m_once.front();
+            m_once.erase(m_once.begin());
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\n" + extra +
+                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(m_status) +
+                              " Status\r\nContent-Type: " + m_contentType +
+                              "\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + m_body;
+        socket->write(response);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    std::map<QTcpSocket*, QByteArray> m_buffers;
+    QByteArray m_headers;
+    QByteArray m_requestBody;
+    int m_requests = 0;
+    int m_status = 200;
+    QByteArray m_body;
+    QByteArray m_contentType;
+    bool m_silent = false;
+    std::vector<std::pair<int, QByteArray>> m_once;
+    QList<QByteArray> m_authorizations;
+};
