@@ -50,6 +50,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal()
     B_Pesquisa->setCaption(QStringLiteral("&Pesquisar"));
     B_Pesquisa->setFlat(true);
     B_Pesquisa->setGlyph(platform::controls::Glyph::Search);
+    B_Pesquisa->setGlyphAbove(false);
     B_Pesquisa->setFixedSize(90, 24);
     B_Pesquisa->onClick([this] { B_PesquisaClick(); });
     grid->addWidget(Label1, 0, 0);

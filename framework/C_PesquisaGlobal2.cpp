@@ -21,6 +21,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2()
     B_Pesquisa->setCaption(QStringLiteral("&Pesquisar"));
     B_Pesquisa->setFlat(true);
     B_Pesquisa->setGlyph(platform::controls::Glyph::Search);
+    B_Pesquisa->setGlyphAbove(false);
     B_Pesquisa->setFixedSize(90, 24);
     B_Pesquisa->onClick([this] { B_PesquisaClick(); });
     createSearchControls(pesquisa::operadoresPesquisaGlobal2(), B_Pesquisa);
