@@ -17,7 +17,6 @@
 #include <QRadioButton>
 
 using platform::controls::Align;
-using platform::controls::PopupMenu;
 using platform::controls::SpeedButton;
 using platform::ui::ModalResult;
 
@@ -63,20 +62,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal()
     createGrid();
     DBGrid1->onTitleClick([this](const QString& fieldName) { OrdenaPorColuna(DBGrid1, fieldName); });
 
-    PopupMenu1 = new PopupMenu(DBGrid1, QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
-                                     QKeySequence(Qt::Key_F3), [this] { B_PesquisaClick(); });
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("&OK"), QKeySequence(Qt::Key_Return),
-                              [this] { B_OKClick(); });
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela1"), QStringLiteral("&Cancela"),
-                                   QKeySequence(Qt::Key_Escape), [this] { B_CancelaClick(); });
-    PopupMenu2 = new PopupMenu(Panel1, QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), QStringLiteral("&Localizar"),
-                                     QKeySequence(Qt::Key_Return), [this] {
-                                         B_PesquisaClick();
-                                         DBGrid1->setFocus();
-                                     });
+    createMenus(
+        DBGrid1, QStringLiteral("&Pesquisar"), Panel1, QStringLiteral("&Localizar"),
+        [this] { B_PesquisaClick(); }, DBGrid1);
     created();
 }
 

@@ -39,12 +39,6 @@ public:
     QRadioButton* RadioButton3;
     QLineEdit* Word_Search;
     platform::controls::SpeedButton* B_Pesquisa;
-    platform::controls::PopupMenu* PopupMenu1; // on the grid
-    QAction* Pesquisar1;
-    QAction* OK1;
-    QAction* Cancela1;
-    platform::controls::PopupMenu* PopupMenu2; // on the search area
-    QAction* Localizar1;
 
 public slots:
     void B_PesquisaClick();

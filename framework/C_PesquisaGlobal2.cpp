@@ -9,7 +9,6 @@
 
 #include <QLineEdit>
 
-using platform::controls::PopupMenu;
 using platform::controls::SpeedButton;
 using platform::ui::ModalResult;
 
@@ -29,20 +28,9 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2()
     DBGrid1->onTitleClick([this](const QString& fieldName) { sortByColumn(fieldName); });
 
     // F3 and Esc work anywhere in the dialog, so the commands belong to the dialog itself.
-    PopupMenu1 = new PopupMenu(this, QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
-                                     QKeySequence(Qt::Key_F3), [this] { B_PesquisaClick(); });
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("&OK"), QKeySequence(Qt::Key_Return),
-                              [this] { B_OKClick(); });
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela1"), QStringLiteral("&Cancela"),
-                                   QKeySequence(Qt::Key_Escape), [this] { B_CancelaClick(); });
-    PopupMenu2 = new PopupMenu(Panel1, QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), QStringLiteral("&Localizar"),
-                                     QKeySequence(Qt::Key_Return), [this] {
-                                         B_PesquisaClick();
-                                         DBGrid1->setFocus();
-                                     });
+    createMenus(
+        this, QStringLiteral("&Pesquisar"), Panel1, QStringLiteral("&Localizar"),
+        [this] { B_PesquisaClick(); }, DBGrid1);
     created();
 }
 

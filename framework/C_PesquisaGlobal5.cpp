@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-using platform::controls::PopupMenu;
 using platform::ui::ModalResult;
 
 QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
@@ -49,20 +48,9 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5()
 
     // F3 and Esc work anywhere in the dialog; Enter confirms except in Word_Search, whose own menu
     // searches.
-    PopupMenu1 = new PopupMenu(this, QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"),
-                                     QKeySequence(Qt::Key_F3), [this] { B_LocalizaClick(); });
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("&OK"), QKeySequence(Qt::Key_Return),
-                              [this] { B_OKClick(); });
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela1"), QStringLiteral("&Cancela"),
-                                   QKeySequence(Qt::Key_Escape), [this] { B_CancelaClick(); });
-    PopupMenu2 = new PopupMenu(Word_Search, QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
-                                     QKeySequence(Qt::Key_Return), [this] {
-                                         B_LocalizaClick();
-                                         DBGrid1->setFocus();
-                                     });
+    createMenus(
+        this, QStringLiteral("&Localizar"), Word_Search, QStringLiteral("Localizar"),
+        [this] { B_LocalizaClick(); }, DBGrid1);
     created();
 }
 

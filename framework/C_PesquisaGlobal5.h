@@ -24,12 +24,6 @@ public:
     void setCaption(const QString& caption) override { TF_PesquisaGlobalBase::setCaption(caption); }
 
     platform::controls::SpeedButton* B_Localiza;
-    platform::controls::PopupMenu* PopupMenu1; // the dialog's commands, shown on the grid
-    QAction* Pesquisar1;
-    QAction* OK1;
-    QAction* Cancela1;
-    platform::controls::PopupMenu* PopupMenu2; // on Word_Search
-    QAction* Localizar1;
 
 public slots:
     void B_LocalizaClick();

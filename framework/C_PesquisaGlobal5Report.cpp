@@ -20,7 +20,6 @@
 using platform::controls::Align;
 using platform::controls::Glyph;
 using platform::controls::Panel;
-using platform::controls::PopupMenu;
 using platform::controls::SpeedButton;
 using platform::grid::ColumnEditor;
 using platform::grid::GridColumn;
@@ -111,20 +110,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
     cxGrid1DBTableView1->onDblClick([this] { cxGrid1DBTableView1DblClick(); });
 
     // F3 and Esc anywhere; Enter confirms anywhere but in Word_Search, whose own menu searches.
-    PopupMenu1 = new PopupMenu(this, QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"),
-                                     QKeySequence(Qt::Key_F3), [this] { B_LocalizaClick(); });
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("&OK"), QKeySequence(Qt::Key_Return),
-                              [this] { B_OKClick(); });
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela1"), QStringLiteral("&Cancela"),
-                                   QKeySequence(Qt::Key_Escape), [this] { B_CancelaClick(); });
-    PopupMenu2 = new PopupMenu(Word_Search, QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
-                                     QKeySequence(Qt::Key_Return), [this] {
-                                         B_LocalizaClick();
-                                         cxGrid1DBTableView1->setFocus();
-                                     });
+    createMenus(
+        this, QStringLiteral("&Localizar"), Word_Search, QStringLiteral("Localizar"),
+        [this] { B_LocalizaClick(); }, cxGrid1DBTableView1);
     LimpaParametros();
     created();
 }

@@ -45,12 +45,6 @@ public:
     platform::grid::GridTableView* cxGrid1DBTableView1;
     platform::grid::GridColumn* grdColunSelecionado;
     platform::grid::GridColumn* grdAtivo;
-    platform::controls::PopupMenu* PopupMenu1;
-    QAction* Pesquisar1;
-    QAction* OK1;
-    QAction* Cancela1;
-    platform::controls::PopupMenu* PopupMenu2; // on Word_Search
-    QAction* Localizar1;
 
 public slots:
     void B_LocalizaClick();

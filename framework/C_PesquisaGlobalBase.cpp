@@ -2,6 +2,7 @@
 
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/Panel.h"
+#include "platform/controls/PopupMenu.h"
 #include "platform/controls/SpeedButton.h"
 #include "platform/controls/ToolBar.h"
 #include "platform/data/DataSource.h"
@@ -15,6 +16,7 @@ using platform::controls::Align;
 using platform::controls::DBGrid;
 using platform::controls::Glyph;
 using platform::controls::Panel;
+using platform::controls::PopupMenu;
 using platform::controls::SpeedButton;
 using platform::ui::ModalResult;
 
@@ -73,6 +75,25 @@ void TF_PesquisaGlobalBase::createGrid() {
     DBGrid1->setMouseTracking(true); // title hot-tracking
     DBGrid1->onDblClick([this] { B_OKClick(); });
     alignedLayout()->addAligned(DBGrid1, Align::Client);
+}
+
+void TF_PesquisaGlobalBase::createMenus(QWidget* commandsOwner, const QString& searchCaption,
+                                        QWidget* searchArea, const QString& localizarCaption,
+                                        const std::function<void()>& search, QWidget* result) {
+    PopupMenu1 = new PopupMenu(commandsOwner, QStringLiteral("PopupMenu1"));
+    Pesquisar1 =
+        PopupMenu1->addItem(QStringLiteral("Pesquisar1"), searchCaption, QKeySequence(Qt::Key_F3), search);
+    PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("&OK"), QKeySequence(Qt::Key_Return),
+                              [this] { B_OKClick(); });
+    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela1"), QStringLiteral("&Cancela"),
+                                   QKeySequence(Qt::Key_Escape), [this] { B_CancelaClick(); });
+    PopupMenu2 = new PopupMenu(searchArea, QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), localizarCaption,
+                                     QKeySequence(Qt::Key_Return), [search, result] {
+                                         search();
+                                         result->setFocus();
+                                     });
 }
 
 void TF_PesquisaGlobalBase::B_OKClick() {

@@ -37,6 +37,12 @@ public:
     platform::controls::DBGrid* DBGrid1 = nullptr;
     platform::data::DataSource* DataSource1;
     platform::data::Query* Query;
+    platform::controls::PopupMenu* PopupMenu1 = nullptr; // the dialog's commands
+    QAction* Pesquisar1 = nullptr;
+    QAction* OK1 = nullptr;
+    QAction* Cancela1 = nullptr;
+    platform::controls::PopupMenu* PopupMenu2 = nullptr; // on the search area
+    QAction* Localizar1 = nullptr;
 
 public slots:
     void B_OKClick();
@@ -51,6 +57,12 @@ protected:
                                                const QString& hint, std::function<void()> handler);
     // DBGrid1 filling the rest of the dialog, read-only; a double click confirms.
     void createGrid();
+
+    // The pop-up menus: Pesquisar1 (F3), OK1 (Enter) and Cancela1 (Esc) on commandsOwner, so their
+    // keys work wherever it holds the focus; Localizar1 (Enter) on the search area runs the search
+    // and then moves the focus to the result, unless the search stopped the command.
+    void createMenus(QWidget* commandsOwner, const QString& searchCaption, QWidget* searchArea,
+                     const QString& localizarCaption, const std::function<void()>& search, QWidget* result);
 
     // OK from a search that runs while the dialog is being shown waits for the modal loop to run.
     void confirm();
