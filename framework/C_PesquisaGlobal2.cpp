@@ -10,7 +10,6 @@
 #include <QLineEdit>
 
 using platform::controls::SpeedButton;
-using platform::ui::ModalResult;
 
 QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
@@ -50,11 +49,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
     if (withSearch)
         fillColumnList(DefaultField, DefaultOperator);
 
-    QVariant value;
-    if (showModal() == ModalResult::Ok && Query->isActive() && Query->recordCount() > 0)
-        value = Query->field(ResultField - 1).value();
-    Query->close();
-    return value;
+    return showAndPick(ResultField);
 }
 
 void TF_PesquisaGlobal2::formShow() {

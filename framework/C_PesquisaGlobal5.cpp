@@ -12,8 +12,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-using platform::ui::ModalResult;
-
 QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 namespace {
@@ -81,11 +79,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
         }
     }
 
-    QVariant value;
-    if (showModal() == ModalResult::Ok && Query->isActive() && Query->recordCount() > 0)
-        value = Query->field(ResultField - 1).value();
-    Query->close();
-    return value;
+    return showAndPick(ResultField);
 }
 
 void TF_PesquisaGlobal5::formShow() {

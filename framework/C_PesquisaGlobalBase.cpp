@@ -96,6 +96,14 @@ void TF_PesquisaGlobalBase::createMenus(QWidget* commandsOwner, const QString& s
                                      });
 }
 
+QVariant TF_PesquisaGlobalBase::showAndPick(int resultField) {
+    QVariant value;
+    if (showModal() == ModalResult::Ok && Query->isActive() && Query->recordCount() > 0)
+        value = Query->field(resultField - 1).value();
+    Query->close();
+    return value;
+}
+
 void TF_PesquisaGlobalBase::B_OKClick() {
     setModalResult(ModalResult::Ok);
 }

@@ -3,6 +3,7 @@
 #include "framework/C_Global_Form5.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -63,6 +64,10 @@ protected:
     // and then moves the focus to the result, unless the search stopped the command.
     void createMenus(QWidget* commandsOwner, const QString& searchCaption, QWidget* searchArea,
                      const QString& localizarCaption, const std::function<void()>& search, QWidget* result);
+
+    // Shows the dialog modally; after OK the current row's value of the column at resultField
+    // (counting from 1), null after anything else or when no row is there to choose. Query is closed.
+    QVariant showAndPick(int resultField);
 
     // OK from a search that runs while the dialog is being shown waits for the modal loop to run.
     void confirm();
