@@ -125,7 +125,33 @@ void BM_PesquisaGlobal5Raw(benchmark::State& state) {
         state.SkipWithError("the search did not leave a fifth of the rows");
 }
 
+// The same two statements through the data-set layer alone (no dialog, no grid): what the dialog
+// costs beyond it is its own.
+void BM_PesquisaGlobal5Query(benchmark::State& state) {
+    Setup::instance();
+    const QStringList open = pesquisa::composedStatement(Statement);
+    QStringList searched = open;
+    pesquisa::replaceCondition(searched,
+                               pesquisa::searchCondition(QStringLiteral("NOME"), QStringLiteral("Contendo"),
+                                                         Busca, pesquisa::ModoCaixa::Maiusculas));
+    platform::data::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    int found = 0;
+    for (auto _ : state) {
+        query.setSql(open);
+        query.open();
+        query.close();
+        query.setSql(searched);
+        query.open();
+        found = query.recordCount();
+        query.close();
+    }
+    if (found != Rows / 5)
+        state.SkipWithError("the search did not leave a fifth of the rows");
+}
+
 BENCHMARK(BM_PesquisaGlobal5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PesquisaGlobal5Query)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PesquisaGlobal5Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Keeps each benchmark's time so that the ratio of the dialog over its raw work can be printed.
