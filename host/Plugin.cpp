@@ -24,6 +24,7 @@ Plugin::Plugin(const std::string& path) {
     dbSync = entry<DBSyncProc>(m_library, "DBSync");
     exLiberacaoCotaOC = entry<Ex_F_LiberacaoCotaOCProc>(m_library, "Ex_F_LiberacaoCotaOC");
     libExit = entry<LibExitProc>(m_library, "LibExit");
+    pesquisasGlobais = entry<PesquisasGlobaisProc>(m_library, "PesquisasGlobais");
 }
 
 } // namespace host

@@ -2,11 +2,12 @@
 // connection and its parameters to the plug-in and opens the price-release screen.
 //
 //   orvan-host [--config FILE] [--alias A] [--user U] [--password P] [--company N] [--language N]
-//              [--non-modal] [--screenshot DIR] [--plugin PATH]
+//              [--non-modal] [--screenshot DIR] [--plugin PATH] [--pesquisa DIALOG]
 
 #include "host/HostSession.h"
 #include "host/Plugin.h"
 #include "host/ScreenshotTour.h"
+#include "host/SearchDemo.h"
 
 #include <engine/Settings.h>
 #include <suite_db/SuiteDb.h>
@@ -25,6 +26,7 @@ struct Options {
     bool modal = true;
     QString screenshotDir;
     QString pluginPath;
+    QString searchDialog;
 };
 
 std::string setting(const char* key) {
@@ -60,6 +62,9 @@ Options parseOptions(const QStringList& arguments) {
         {"non-modal", "Show the screen without waiting in the plug-in.", nullptr},
         {"screenshot", "Render the screens to PNG files in DIR instead of waiting for a person.", "DIR"},
         {"plugin", "The plug-in (default: beside this program).", "PATH"},
+        {"pesquisa",
+         "Open a search dialog on the demo data instead: global, global2, global5 or global5report.",
+         "DIALOG"},
     };
     for (const OptionText& text : texts)
         parser.addOption(QCommandLineOption(QString::fromLatin1(text.name),
@@ -91,6 +96,7 @@ Options parseOptions(const QStringList& arguments) {
     options.session.language = wholeNumber(value("language"), "--language", 1);
     options.modal = !isSet("non-modal");
     options.screenshotDir = value("screenshot");
+    options.searchDialog = value("pesquisa");
     options.pluginPath =
         isSet("plugin")
             ? value("plugin")
@@ -116,6 +122,14 @@ int run(QApplication& application) {
 
     host::Plugin plugin(options.pluginPath.toStdString());
     plugin.dbSync(0, connection.handle(), 0);
+
+    if (!options.searchDialog.isEmpty()) {
+        std::cout << qPrintable(host::runSearchDemo(plugin, options.searchDialog, options.screenshotDir))
+                  << "\n";
+        plugin.libExit();
+        connection.close();
+        return 0;
+    }
 
     std::unique_ptr<host::ScreenshotTour> tour;
     if (!options.screenshotDir.isEmpty()) {

@@ -1,6 +1,10 @@
 #include "library/Lifecycle.h"
 
 #include "data/U_Datamodule_Library.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/grid/GridLocalizer.h"
@@ -41,9 +45,12 @@ void runLoadSequence() noexcept {
         application.guard(nullptr, [] { loadSettings(); });
 
         // 1. The grid pack needs no initialisation of its own before its first form.
-        // 2. The hidden global search dialogs TF_PesquisaGlobal, TF_PesquisaGlobal2,
-        //    TF_PesquisaGlobal5, TF_PesquisaGlobal5Report and the error form TF_Erro are created
-        //    here, in that order, each owned by the application object.
+        // 2. The hidden global search dialogs, then the error form TF_Erro, each owned by the
+        //    application object.
+        F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
+        F_PesquisaGlobal2 = application.createForm<TF_PesquisaGlobal2>();
+        F_PesquisaGlobal5 = application.createForm<TF_PesquisaGlobal5>();
+        F_PesquisaGlobal5Report = application.createForm<TF_PesquisaGlobal5Report>();
         // 3. The data module; its creation handler runs at once.
         DataModule_Library = new TDataModule_Library(application.owner());
         // 4.
@@ -56,10 +63,20 @@ void runLoadSequence() noexcept {
     }
 }
 
+namespace {
+template <typename T> void freeGlobal(QPointer<T>& reference) {
+    T* object = reference;
+    reference = nullptr;
+    delete object;
+}
+} // namespace
+
 void runExitSequence() {
-    // The search dialogs TF_PesquisaGlobal, TF_PesquisaGlobal2, TF_PesquisaGlobal5 and the error form
-    // are freed here first, in that order, the same way as the data module below. The multi-select
-    // dialog stays with the application object.
+    // The multi-select dialog stays with the application object.
+    freeGlobal(F_PesquisaGlobal);
+    freeGlobal(F_PesquisaGlobal2);
+    freeGlobal(F_PesquisaGlobal5);
+    // The error form is freed here, after the search dialogs.
     TDataModule_Library* module = DataModule_Library;
     DataModule_Library = nullptr;
     delete module;

@@ -3,6 +3,7 @@
 #include "engine/Error.h"
 
 #include "NumberText.h"
+#include "OracleTextFunctions.h"
 #include "ServerModules.h"
 #include "UnicodeCase.h"
 #include "ValueConversion.h"
@@ -627,6 +628,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "to_number", 1, toNumberFunction);
     define(db, "greatest", -1, extremeFunction<true>);
     define(db, "least", -1, extremeFunction<false>);
+    registerOracleTextFunctions(db);
 }
 
 } // namespace engine

@@ -57,6 +57,25 @@ TEST_F(HostTest, OpensTheListScreenOnItsConnectionAndEndsCleanly) {
     EXPECT_FALSE(output.contains(QString::fromLatin1(SuiteFixture::RolePassword)));
 }
 
+TEST_F(HostTest, OpensEachSearchDialogOnTheDemoStatements) {
+    const QString shots = dir.filePath(QStringLiteral("shots"));
+    const char* const dialogs[][2] = {{"global", "F_PesquisaGlobal"},
+                                      {"global2", "F_PesquisaGlobal2"},
+                                      {"global5", "F_PesquisaGlobal5"},
+                                      {"global5report", "F_PesquisaGlobal5Report"}};
+    for (const auto& [option, name] : dialogs) {
+        EXPECT_EQ(run({QStringLiteral("--screenshot"), shots, QStringLiteral("--pesquisa"),
+                       QString::fromLatin1(option)}),
+                  0)
+            << output.toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(shots).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))))
+            << name;
+        EXPECT_TRUE(output.contains(QStringLiteral("(nenhum)"))) << "cancelled: " << output.toStdString();
+    }
+    EXPECT_EQ(run({QStringLiteral("--pesquisa"), QStringLiteral("global9")}), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("--pesquisa takes"))) << output.toStdString();
+}
+
 TEST_F(HostTest, AWrongLoginIsReportedWithoutThePassword) {
     EXPECT_EQ(run({QStringLiteral("--password"), QStringLiteral("Wrong987"), QStringLiteral("--screenshot"),
                    dir.filePath(QStringLiteral("shots"))}),

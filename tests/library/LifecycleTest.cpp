@@ -38,10 +38,35 @@ TEST(Lifecycle, FromLoadToLibExit) {
     EXPECT_TRUE(libraryProperty("Database1", "adopted").toBool());
     EXPECT_EQ(topLevelCount("ApplicationWindow"), 1);
 
+    // The search dialogs were created hidden at load, one of each, and serve the suite's screens.
+    const PesquisasGlobaisProc pesquisas = plugin.PesquisasGlobais;
+    const char* const dialogs[] = {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                                   "F_PesquisaGlobal5Report"};
+    for (const char* dialog : dialogs)
+        EXPECT_EQ(topLevelCount(dialog), 1) << dialog;
+    const orvan::PesquisasGlobais* loaded = pesquisas();
+    ASSERT_TRUE(loaded->F_PesquisaGlobal && loaded->F_PesquisaGlobal2 && loaded->F_PesquisaGlobal5 &&
+                loaded->F_PesquisaGlobal5Report);
+    {
+        ModalWatcher watcher;
+        const QVariant chosen = loaded->F_PesquisaGlobal5->Open(
+            QStringLiteral("select codigo_empresa, razao_social from orvan_fis.empresa"), 1, 2, 1,
+            orvan::pgWordSearch, QString());
+        EXPECT_TRUE(chosen.isNull()) << "closed without a choice";
+        ASSERT_EQ(watcher.seen().size(), 1u);
+        EXPECT_EQ(watcher.seen()[0].name, "F_PesquisaGlobal5");
+    }
+
     QPointer<QObject> module = libraryObject("DataModule_Library");
     ASSERT_TRUE(module);
     plugin.LibExit();
     EXPECT_FALSE(module) << "LibExit frees the data module";
+    const orvan::PesquisasGlobais* exited = pesquisas();
+    EXPECT_FALSE(exited->F_PesquisaGlobal || exited->F_PesquisaGlobal2 || exited->F_PesquisaGlobal5)
+        << "LibExit frees the three pick-a-row dialogs";
+    for (const char* dialog : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5"})
+        EXPECT_EQ(topLevelCount(dialog), 0) << dialog;
+    EXPECT_NE(exited->F_PesquisaGlobal5Report, nullptr) << "the multi-select dialog goes at unload";
     EXPECT_TRUE(host.isOpen()) << "freeing the adopted connection leaves the host's open";
     EXPECT_EQ(host.fetchAll("select 1 from dual").rows.size(), 1u);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orvan/liberacao.h"
+#include "orvan/pesquisa.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ struct Plugin {
     DBSyncProc DBSync = nullptr;
     Ex_F_LiberacaoCotaOCProc Ex_F_LiberacaoCotaOC = nullptr;
     LibExitProc LibExit = nullptr;
+    PesquisasGlobaisProc PesquisasGlobais = nullptr; // the search dialogs of the suite's screens
 
     static Plugin& load() {
         static Plugin plugin = open();
@@ -39,7 +41,8 @@ private:
         plugin.Ex_F_LiberacaoCotaOC =
             reinterpret_cast<Ex_F_LiberacaoCotaOCProc>(dlsym(library, "Ex_F_LiberacaoCotaOC"));
         plugin.LibExit = reinterpret_cast<LibExitProc>(dlsym(library, "LibExit"));
-        if (!plugin.DBSync || !plugin.Ex_F_LiberacaoCotaOC || !plugin.LibExit)
+        plugin.PesquisasGlobais = reinterpret_cast<PesquisasGlobaisProc>(dlsym(library, "PesquisasGlobais"));
+        if (!plugin.DBSync || !plugin.Ex_F_LiberacaoCotaOC || !plugin.LibExit || !plugin.PesquisasGlobais)
             throw std::runtime_error("the plug-in lacks an entry");
         return plugin;
     }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <sqlite3.h>
+
+namespace engine {
+
+// Oracle's text, pattern and month functions that everyday statements of the suite's screens use:
+// INITCAP, TRANSLATE, INSTR with position and occurrence, MONTHS_BETWEEN and the REGEXP_ family.
+// Registered beside the engine's other functions on every connection.
+void registerOracleTextFunctions(sqlite3* db);
+
+} // namespace engine
