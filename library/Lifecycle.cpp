@@ -1,6 +1,7 @@
 #include "library/Lifecycle.h"
 
 #include "data/U_Datamodule_Library.h"
+#include "errors/U_Erro.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/grid/GridLocalizer.h"
@@ -38,6 +39,7 @@ void runLoadSequence() noexcept {
         // 2. The hidden global search dialogs TF_PesquisaGlobal, TF_PesquisaGlobal2,
         //    TF_PesquisaGlobal5, TF_PesquisaGlobal5Report and the error form TF_Erro are created
         //    here, in that order, each owned by the application object.
+        F_Erro = application.createForm<TF_Erro>();
         // 3. The data module; its creation handler runs at once.
         DataModule_Library = new TDataModule_Library(application.owner());
         // 4.
@@ -53,6 +55,10 @@ void runExitSequence() {
     // The search dialogs TF_PesquisaGlobal, TF_PesquisaGlobal2, TF_PesquisaGlobal5 and the error form
     // are freed here first, in that order, the same way as the data module below. The multi-select
     // dialog stays with the application object.
+    TF_Erro* erro = F_Erro;
+    F_Erro = nullptr;
+    if (erro != nullptr)
+        erro->destroyForm();
     TDataModule_Library* module = DataModule_Library;
     DataModule_Library = nullptr;
     delete module;
@@ -80,12 +86,18 @@ void requireUsable(const char* entry) {
                                   ": the library's data module is gone (the application was closed)");
 }
 
-// The application-wide handler that DBSync installs is the error form's Translate. The error form
-// (TF_Erro) joins the load sequence with the error reporting; until it does there is none, and an
-// error that reaches the application shows in the plain error box.
+// The application-wide handler that DBSync installs is the error form's Translate. Without the form
+// (the load failed) there is none, and an error that reaches the application shows in the plain
+// error box.
 namespace {
 platform::ui::Application::ExceptionHandler errorFormHandler() {
-    return nullptr;
+    if (F_Erro.isNull())
+        return nullptr;
+    return [](QObject* sender, const std::exception& error) {
+        if (F_Erro.isNull())
+            throw platform::Exception(error.what());
+        F_Erro->Translate(sender, error);
+    };
 }
 } // namespace
 

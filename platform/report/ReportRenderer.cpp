@@ -7,6 +7,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,10 @@ QStringList ReportRenderer::wrap(const ReportElement& memo, const QString& text)
             continue;
         }
         QTextLayout layout(paragraph, font, m_device);
+        // A word wider than the memo (a long code, a path) breaks where the width ends.
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(widthPx);
