@@ -2,8 +2,9 @@
 // connection and its parameters to the plug-in and opens the price-release screen.
 //
 //   orvan-host [--config FILE] [--alias A] [--user U] [--password P] [--company N] [--language N]
-//              [--non-modal] [--screenshot DIR] [--plugin PATH]
+//              [--non-modal] [--screenshot DIR] [--plugin PATH] [--erro-banco | --contabiliza]
 
+#include "host/ErrorRoad.h"
 #include "host/HostSession.h"
 #include "host/Plugin.h"
 #include "host/ScreenshotTour.h"
@@ -25,6 +26,8 @@ struct Options {
     bool modal = true;
     QString screenshotDir;
     QString pluginPath;
+    bool erroBanco = false;   // the list's search meets a database error
+    bool contabiliza = false; // the list's search meets a failing online accounting
 };
 
 std::string setting(const char* key) {
@@ -60,6 +63,8 @@ Options parseOptions(const QStringList& arguments) {
         {"non-modal", "Show the screen without waiting in the plug-in.", nullptr},
         {"screenshot", "Render the screens to PNG files in DIR instead of waiting for a person.", "DIR"},
         {"plugin", "The plug-in (default: beside this program).", "PATH"},
+        {"erro-banco", "Make the list's search fail with a database error (this session only).", nullptr},
+        {"contabiliza", "Run the online accounting on the demo's orders and inside the list's search.", nullptr},
     };
     for (const OptionText& text : texts)
         parser.addOption(QCommandLineOption(QString::fromLatin1(text.name),
@@ -91,6 +96,8 @@ Options parseOptions(const QStringList& arguments) {
     options.session.language = wholeNumber(value("language"), "--language", 1);
     options.modal = !isSet("non-modal");
     options.screenshotDir = value("screenshot");
+    options.erroBanco = isSet("erro-banco");
+    options.contabiliza = isSet("contabiliza");
     options.pluginPath =
         isSet("plugin")
             ? value("plugin")
@@ -122,18 +129,34 @@ int run(QApplication& application) {
         tour = std::make_unique<host::ScreenshotTour>(options.screenshotDir);
         tour->start();
     }
+    if (options.erroBanco)
+        host::plantDatabaseError(connection);
+    if (options.contabiliza)
+        host::plantOnlineAccounting(connection, options.session.company);
     plugin.exLiberacaoCotaOC(0, options.modal);
     if (!options.modal)
         application.exec();
+    std::unique_ptr<host::ErrorScreenshotTour> errorTour;
+    if (tour) {
+        // The error road: both faults in turn, each met by the list's first search.
+        errorTour = std::make_unique<host::ErrorScreenshotTour>(options.screenshotDir);
+        host::plantDatabaseError(connection);
+        plugin.exLiberacaoCotaOC(0, true);
+        host::plantOnlineAccounting(connection, options.session.company);
+        plugin.exLiberacaoCotaOC(0, true);
+    }
+    host::removePlantedFault(connection);
     plugin.libExit();
     connection.close();
 
     if (tour) {
         for (const QString& path : tour->written())
             std::cout << qPrintable(path) << "\n";
-        if (!tour->missing().isEmpty())
-            throw std::runtime_error("these screens never showed: " +
-                                     tour->missing().join(u' ').toStdString());
+        for (const QString& path : errorTour->written())
+            std::cout << qPrintable(path) << "\n";
+        const QStringList missing = tour->missing() + errorTour->missing();
+        if (!missing.isEmpty())
+            throw std::runtime_error("these screens never showed: " + missing.join(u' ').toStdString());
     }
     return 0;
 }
