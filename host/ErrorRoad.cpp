@@ -90,6 +90,12 @@ QStringList ErrorScreenshotTour::missing() const {
     return missing;
 }
 
+void ErrorScreenshotTour::closeListScreens() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName() == QStringLiteral("F_LiberacaoCotaOC"))
+            click(window, "B_Sair");
+}
+
 void ErrorScreenshotTour::poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible() || modal->property("orvanErrorTourHandled").toBool())

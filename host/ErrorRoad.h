@@ -26,8 +26,8 @@ void removePlantedFault(const engine::Connection& connection);
 
 // Takes the pictures of the error road for --screenshot: the error dialog, the inconsistency
 // screen and the first page of its report (printed to PDF through the screen's own button and
-// turned into a PNG with poppler's pdftoppm). It answers only those windows; the list that opens
-// behind them is closed by the main tour.
+// turned into a PNG with poppler's pdftoppm). It answers only those windows; the lists the road
+// opened without waiting are closed with closeListScreens.
 class ErrorScreenshotTour : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +35,7 @@ public:
 
     QStringList written() const { return m_written; }
     QStringList missing() const;
+    static void closeListScreens();
 
 private:
     void poll();

@@ -138,12 +138,15 @@ int run(QApplication& application) {
         application.exec();
     std::unique_ptr<host::ErrorScreenshotTour> errorTour;
     if (tour) {
-        // The error road: both faults in turn, each met by the list's first search.
+        // The error road: both faults in turn, each met by the list's first search while the list
+        // opens without waiting; the error's own windows are modal and answered before the call returns.
+        tour->stop();
         errorTour = std::make_unique<host::ErrorScreenshotTour>(options.screenshotDir);
         host::plantDatabaseError(connection);
-        plugin.exLiberacaoCotaOC(0, true);
+        plugin.exLiberacaoCotaOC(0, false);
         host::plantOnlineAccounting(connection, options.session.company);
-        plugin.exLiberacaoCotaOC(0, true);
+        plugin.exLiberacaoCotaOC(0, false);
+        errorTour->closeListScreens();
     }
     host::removePlantedFault(connection);
     plugin.libExit();
