@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -310,6 +311,27 @@ TEST_F(ErrorHandlerTest, AnAccountingErrorOpensTheInconsistenciesAndTheirReportT
         EXPECT_EQ(inconsistencyRows(), 0) << "the notes are forgotten too";
         TearDown();
     }
+}
+
+// The detail of an order without a payment form warns and stops quietly with the silent abort,
+// which the application drops: the error dialog never shows and keeps its texts.
+TEST_F(ErrorHandlerTest, TheSilentAbortNeverReachesTheHandler) {
+    const long long ordem = rows().addOrder({.formasPagamento = {}});
+    const std::string before = readDialog(errorDialog()).tecnica;
+    std::vector<std::string> boxes;
+    ModalScript script([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            boxes.push_back(box->text().toStdString());
+        modal->close();
+    });
+    QWidget* list = openList();
+    ASSERT_TRUE(child<Query>(list, "Q_Principal")
+                    ->locate(QStringLiteral("ID_ORDEM_COMPRA_GADO"), static_cast<double>(ordem)));
+    child<QAbstractButton>(list, "btnDetalhe")->click();
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "É necessário cadastrar a(s) forma(s) de pagamento(s) para a Ordem de Compra!"}));
+    EXPECT_EQ(std::count(script.seen().begin(), script.seen().end(), "F_Erro"), 0);
+    EXPECT_EQ(readDialog(errorDialog()).tecnica, before);
 }
 
 // Last: it ends the host's session under the library. The error of the list's search cannot be
