@@ -224,10 +224,13 @@ void TF_Erro::ProcessaInconsistenciaContabil(const QString& mensagem) {
             consultaBase(nullptr, QStringLiteral(":/errors/sql/ZeraInconsistencia.sql"));
         zera->execSQL();
     } catch (const std::exception& falhaLimpeza) {
+        const QString limpeza =
+            QStringLiteral("Não foi possível limpar as inconsistências da contabilização");
         if (!falha)
-            throw falhaDoTratamento(
-                QStringLiteral("Não foi possível limpar as inconsistências da contabilização"), falhaLimpeza,
-                mensagem);
+            throw falhaDoTratamento(limpeza, falhaLimpeza, mensagem);
+        // Both failures reach the operator: the first one, then the clean-up's.
+        etapa += QStringLiteral(" (") + limpeza + QStringLiteral(": ") +
+                 QString::fromUtf8(falhaLimpeza.what()) + QStringLiteral(")");
     }
     if (falha) {
         try {
