@@ -29,6 +29,7 @@ public:
     static constexpr int ScreenHeight = 768;
 
     void start();
+    void stop() { m_timer.stop(); } // later calls of the plug-in are left to another tour
     QStringList written() const { return m_written; }
     // The screens every tour must reach; empty when the tour saw them all.
     QStringList missing() const;

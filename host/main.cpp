@@ -3,7 +3,9 @@
 //
 //   orvan-host [--config FILE] [--alias A] [--user U] [--password P] [--company N] [--language N]
 //              [--non-modal] [--screenshot DIR] [--plugin PATH] [--pesquisa DIALOG]
+//              [--erro-banco | --contabiliza]
 
+#include "host/ErrorRoad.h"
 #include "host/HostSession.h"
 #include "host/Plugin.h"
 #include "host/ScreenshotTour.h"
@@ -27,6 +29,8 @@ struct Options {
     QString screenshotDir;
     QString pluginPath;
     QString searchDialog;
+    bool erroBanco = false;   // the list's search meets a database error
+    bool contabiliza = false; // the list's search meets a failing online accounting
 };
 
 std::string setting(const char* key) {
@@ -65,6 +69,9 @@ Options parseOptions(const QStringList& arguments) {
         {"pesquisa",
          "Open a search dialog on the demo data instead: global, global2, global5 or global5report.",
          "DIALOG"},
+        {"erro-banco", "Make the list's search fail with a database error (this session only).", nullptr},
+        {"contabiliza", "Run the online accounting on the demo's orders and inside the list's search.",
+         nullptr},
     };
     for (const OptionText& text : texts)
         parser.addOption(QCommandLineOption(QString::fromLatin1(text.name),
@@ -97,6 +104,8 @@ Options parseOptions(const QStringList& arguments) {
     options.modal = !isSet("non-modal");
     options.screenshotDir = value("screenshot");
     options.searchDialog = value("pesquisa");
+    options.erroBanco = isSet("erro-banco");
+    options.contabiliza = isSet("contabiliza");
     options.pluginPath =
         isSet("plugin")
             ? value("plugin")
@@ -136,18 +145,37 @@ int run(QApplication& application) {
         tour = std::make_unique<host::ScreenshotTour>(options.screenshotDir);
         tour->start();
     }
+    if (options.erroBanco)
+        host::plantDatabaseError(connection);
+    if (options.contabiliza)
+        host::plantOnlineAccounting(connection, options.session.company);
     plugin.exLiberacaoCotaOC(0, options.modal);
     if (!options.modal)
         application.exec();
+    std::unique_ptr<host::ErrorScreenshotTour> errorTour;
+    if (tour) {
+        // The error road: both faults in turn, each met by the list's first search while the list
+        // opens without waiting; the error's own windows are modal and answered before the call returns.
+        tour->stop();
+        errorTour = std::make_unique<host::ErrorScreenshotTour>(options.screenshotDir);
+        host::plantDatabaseError(connection);
+        plugin.exLiberacaoCotaOC(0, false);
+        host::plantOnlineAccounting(connection, options.session.company);
+        plugin.exLiberacaoCotaOC(0, false);
+        errorTour->closeListScreens();
+    }
+    host::removePlantedFault(connection);
     plugin.libExit();
     connection.close();
 
     if (tour) {
         for (const QString& path : tour->written())
             std::cout << qPrintable(path) << "\n";
-        if (!tour->missing().isEmpty())
-            throw std::runtime_error("these screens never showed: " +
-                                     tour->missing().join(u' ').toStdString());
+        for (const QString& path : errorTour->written())
+            std::cout << qPrintable(path) << "\n";
+        const QStringList missing = tour->missing() + errorTour->missing();
+        if (!missing.isEmpty())
+            throw std::runtime_error("these screens never showed: " + missing.join(u' ').toStdString());
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "library/Lifecycle.h"
 
 #include "data/U_Datamodule_Library.h"
+#include "errors/U_Erro.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -51,6 +52,7 @@ void runLoadSequence() noexcept {
         F_PesquisaGlobal2 = application.createForm<TF_PesquisaGlobal2>();
         F_PesquisaGlobal5 = application.createForm<TF_PesquisaGlobal5>();
         F_PesquisaGlobal5Report = application.createForm<TF_PesquisaGlobal5Report>();
+        F_Erro = application.createForm<TF_Erro>();
         // 3. The data module; its creation handler runs at once.
         DataModule_Library = new TDataModule_Library(application.owner());
         // 4.
@@ -76,7 +78,11 @@ void runExitSequence() {
     freeGlobal(F_PesquisaGlobal);
     freeGlobal(F_PesquisaGlobal2);
     freeGlobal(F_PesquisaGlobal5);
-    // The error form is freed here, after the search dialogs.
+    // The error form after the search dialogs.
+    TF_Erro* erro = F_Erro;
+    F_Erro = nullptr;
+    if (erro != nullptr)
+        erro->destroyForm();
     TDataModule_Library* module = DataModule_Library;
     DataModule_Library = nullptr;
     delete module;
@@ -104,12 +110,18 @@ void requireUsable(const char* entry) {
                                   ": the library's data module is gone (the application was closed)");
 }
 
-// The application-wide handler that DBSync installs is the error form's Translate. The error form
-// (TF_Erro) joins the load sequence with the error reporting; until it does there is none, and an
-// error that reaches the application shows in the plain error box.
+// The application-wide handler that DBSync installs is the error form's Translate. Without the form
+// (the load failed) there is none, and an error that reaches the application shows in the plain
+// error box.
 namespace {
 platform::ui::Application::ExceptionHandler errorFormHandler() {
-    return nullptr;
+    if (F_Erro.isNull())
+        return nullptr;
+    return [](QObject* sender, const std::exception& error) {
+        if (F_Erro.isNull())
+            throw platform::Exception(error.what());
+        F_Erro->Translate(sender, error);
+    };
 }
 } // namespace
 

@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config qt6-base-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core qt6-translations-l10n # readable screens in Portuguese
+    fonts-liberation                        # Liberation Sans stands in for the reports' Arial
+    poppler-utils                           # the reports' tests read their PDFs back
     python3                                 # the SOAP catalogue generator, run by the build
     xvfb openbox xdotool x11-utils          # the real-desktop tests: X server, window manager, input, xprop
 )

@@ -1,0 +1,359 @@
+// The application-wide exception handler through the plug-in's entries. The test plays the host: it
+// plants a fault in its own session (a temporary view over the table the list screen reads for its
+// parameters, gone with the session and never written to the database file), opens the list, and
+// the list's own handler meets a real database error that must reach the error dialog or, for the
+// online accounting, the inconsistency screen.
+
+#include "ModalScript.h"
+#include "PdfText.h"
+#include "Plugin.h"
+#include "SuiteFixture.h"
+
+#include "platform/data/Query.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridTableView.h"
+#include "platform/report/Report.h"
+
+#include <engine/Connection.h>
+#include <engine/Error.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QDate>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using platform::data::Query;
+using platform::report::Report;
+
+template <typename T = QObject> T* child(QObject* parent, const char* name) {
+    QObject* found = parent->findChild<QObject*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        throw std::runtime_error(std::string("no object named ") + name);
+    return static_cast<T*>(found);
+}
+
+QWidget* errorDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("F_Erro"))
+            return window;
+    throw std::runtime_error("the error dialog was not created at load");
+}
+
+// What the error dialog showed when it came up.
+struct Shown {
+    std::string memo;
+    std::string tecnica;
+};
+
+Shown readDialog(QWidget* dialog) {
+    return {child<QPlainTextEdit>(dialog, "Memo1")->toPlainText().toStdString(),
+            dialog->property("sMensagemTecnica").toString().toStdString()};
+}
+
+class ErrorHandlerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        rows().addReferenceData();
+        plugin = &Plugin::load();
+        host = engine::Connection::open(SuiteFixture::Alias, SuiteFixture::User, SuiteFixture::Password);
+        setCompany(1);
+        plugin->DBSync(0, host.handle(), 0);
+    }
+
+    void TearDown() override {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("F_LiberacaoCotaOC"))
+                delete window;
+    }
+
+    suite_db::Fixture& rows() {
+        if (!m_rows)
+            m_rows = std::make_unique<suite_db::Fixture>(suite.path());
+        return *m_rows;
+    }
+
+    void setCompany(std::optional<int> company) {
+        engine::Params params;
+        params.set("empresa", company ? engine::Value(*company) : engine::Value());
+        host.execute("BEGIN ORVAN.PKG_ORVAN.SET_EMPRESA(:empresa); END;", params);
+    }
+
+    // The list reads its mode from this table on every search; the view stands in its place for this
+    // session only.
+    void plant(const std::string& body) {
+        if (planted)
+            host.execute("DROP VIEW ORVAN_PEC.PARAMETRO_ORDEM_COMPRA_GADO");
+        host.execute("CREATE TEMP VIEW ORVAN_PEC.PARAMETRO_ORDEM_COMPRA_GADO AS " + body);
+        planted = true;
+    }
+
+    // The parameter columns the list reads, with a row filter that fails when the search runs.
+    void plantParametersWhere(const std::string& condition) {
+        plant("SELECT CODIGO_EMPRESA, 0 UTILIZA_LIBERACAO_PRECO, 0 VALIDAR_COTA_OC, 'F' VALIDAR_COTA_METODO "
+              "FROM ORVAN_FIS.EMPRESA WHERE " +
+              condition);
+    }
+
+    QWidget* openList() {
+        plugin->Ex_F_LiberacaoCotaOC(0, false);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("F_LiberacaoCotaOC") && window->isVisible())
+                return window;
+        throw std::runtime_error("the list screen did not open");
+    }
+
+    std::string operatorMessage(const std::string& raw) {
+        return host
+            .fetchAll("select orvan.pkg_erro.mensagem_erro(:1) mensagem from dual",
+                      engine::Params().set("1", raw))
+            .rows.at(0)
+            .at(0)
+            .text();
+    }
+
+    double inconsistencyRows() {
+        return host.fetchAll("select count(*) from ORVAN_FIS.INCONSISTENCIA_CONTABILIZACAO")
+            .rows.at(0)
+            .at(0)
+            .number();
+    }
+
+    void note(const std::string& especie, const std::string& descricao) {
+        host.execute("begin ORVAN_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA(1, '2026-03-10 "
+                     "00:00:00', 7, "
+                     ":ESPECIE, 'NF 55', :DESCRICAO); end;",
+                     engine::Params().set("ESPECIE", especie).set("DESCRICAO", descricao));
+    }
+
+    SuiteFixture suite{{company(1, "FRIGORIFICO ORVAN LTDA")}};
+    std::unique_ptr<suite_db::Fixture> m_rows;
+    Plugin* plugin = nullptr;
+    engine::Connection host;
+    bool planted = false;
+};
+
+TEST_F(ErrorHandlerTest, ADatabaseErrorUnderAScreenShowsTheOperatorsMessageAndTheNextOneReplacesIt) {
+    std::vector<Shown> shown;
+    std::string clipboard;
+    ModalScript script([&](QWidget* modal) {
+        ASSERT_EQ(modal->objectName(), QStringLiteral("F_Erro"));
+        shown.push_back(readDialog(modal));
+        if (shown.size() == 1) {
+            child<QAction>(modal, "Copiarinformaestcnicas1")->trigger();
+            clipboard = QGuiApplication::clipboard()->text().toStdString();
+            EXPECT_TRUE(modal->isVisible()) << "copying leaves the dialog open";
+            // Enter runs "Fechar".
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : modal, Qt::Key_Return);
+        } else {
+            child<QAbstractButton>(modal, "SpeedButton1")->click();
+        }
+    });
+
+    plant("SELECT * FROM ORVAN_PEC.PARAMETRO_OC_DESATIVADO");
+    QWidget* list = openList();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].tecnica.rfind("ORA-00942", 0), 0u) << shown[0].tecnica;
+    EXPECT_NE(shown[0].tecnica.find("PARAMETRO_OC_DESATIVADO"), std::string::npos) << shown[0].tecnica;
+    EXPECT_EQ(shown[0].memo, operatorMessage(shown[0].tecnica));
+    EXPECT_NE(shown[0].memo.find("Ocorreu um erro não previsto"), std::string::npos) << shown[0].memo;
+    EXPECT_EQ(clipboard, "****** Mensagem Exibida ******\r\n" + shown[0].memo + "\r\n\r\n\r\n" +
+                             "****** Mensagem Técnica ******\r\n" + shown[0].tecnica + "\r\n");
+
+    // A second fault under another handler of the same screen: memo and technical text are replaced.
+    plant("SELECT 1 CODIGO_EMPRESA FROM ORVAN_FIS.EMPRESA");
+    child<QAbstractButton>(list, "btnLocalizar")->click();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].tecnica.rfind("ORA-00904", 0), 0u) << shown[1].tecnica;
+    EXPECT_EQ(shown[1].memo, operatorMessage(shown[1].tecnica));
+    EXPECT_EQ(readDialog(errorDialog()).tecnica, shown[1].tecnica);
+    EXPECT_EQ(script.seen(), (std::vector<std::string>{"F_Erro", "F_Erro"}));
+    EXPECT_FALSE(script.timedOut());
+}
+
+TEST_F(ErrorHandlerTest, TheAccountingMarkerInLowerCaseTakesTheOrdinaryPath) {
+    std::vector<Shown> shown;
+    ModalScript script([&](QWidget* modal) {
+        shown.push_back(modal->objectName() == QStringLiteral("F_Erro") ? readDialog(modal) : Shown{});
+        modal->close();
+    });
+    // SQLite's JSON path error repeats the path as written: a message with the marker in lower case.
+    plantParametersWhere("json_extract('{}', 'ctb_online') IS NULL");
+    openList();
+    ASSERT_EQ(script.seen(), (std::vector<std::string>{"F_Erro"}));
+    EXPECT_NE(shown[0].tecnica.find("ctb_online"), std::string::npos) << shown[0].tecnica;
+    EXPECT_EQ(shown[0].tecnica.find("CTB_ONLINE"), std::string::npos) << shown[0].tecnica;
+}
+
+TEST_F(ErrorHandlerTest, AnAccountingErrorWithNothingRecordedShowsNothingAndStillClears) {
+    const std::string before = readDialog(errorDialog()).tecnica;
+    // A row left in the table from outside the accounting: recording replaces the table's content,
+    // so the screen must find it empty.
+    host.execute("INSERT INTO ORVAN_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, "
+                 "DOCUMENTO, DESCRICAO_ERRO) VALUES (1, SYSDATE, 1, 'VELHA', '1', 'antiga')");
+    ModalScript script([](QWidget* modal) { modal->close(); });
+    plant("SELECT * FROM ORVAN_FIS.CTB_ONLINE_FILA");
+    openList();
+    EXPECT_TRUE(script.seen().empty()) << script.seen().front();
+    EXPECT_EQ(inconsistencyRows(), 0);
+    EXPECT_EQ(readDialog(errorDialog()).tecnica, before)
+        << "the accounting path keeps the earlier technical text";
+}
+
+// The online accounting fails under the list's handler: the screen lists what it noted (with two
+// notes from earlier documents), prints the report to PDF through its button, and once it is closed
+// the table and the notes are gone.
+TEST_F(ErrorHandlerTest, AnAccountingErrorOpensTheInconsistenciesAndTheirReportThenClearsThem) {
+    struct Case {
+        std::optional<int> company;
+        std::string empresa;
+    };
+    const Case cases[] = {{1, "FRIGORIFICO ORVAN LTDA"}, {std::nullopt, "<Todas>"}};
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.empresa);
+        setCompany(c.company);
+        const std::string longa = "Conta contábil não parametrizada: " + std::string(280, 'x') + " fim";
+        note("NFE", longa);
+        note("CTE", "Centro de custo inexistente.");
+        const QString pdf = dir.filePath(QStringLiteral("inconsistencias-%1.pdf").arg(c.company.value_or(0)));
+
+        struct Seen {
+            int rows = 0;
+            QString footer;
+            QString descricaoGrid;
+            QString empresa;
+            QString periodo;
+            std::string printError;
+        } seen;
+        ModalScript script([&](QWidget* modal) {
+            const QString name = modal->objectName();
+            if (name == QStringLiteral("F_ProcessarContabilizacaoInconsistencia")) {
+                EXPECT_EQ(modal->windowTitle(), QStringLiteral("Inconsistências Contábeis"));
+                auto* query = child<Query>(modal, "Q_Inconsistencia");
+                seen.rows = query->recordCount();
+                auto* view = child<platform::grid::GridTableView>(modal, "cxGrid1DBTableView1");
+                seen.footer = view->footerText(view->columns().front());
+                ASSERT_TRUE(query->locate(QStringLiteral("ESPECIE"), QStringLiteral("NFE")));
+                seen.descricaoGrid = view->displayText(query->currentIndex(),
+                                                       view->columnByFieldName(QStringLiteral("DESCRICAO")));
+                seen.empresa = modal->property("sEmpresaContabil").toString();
+                seen.periodo = modal->property("sPeriodoContabil").toString();
+                // Printing with no printer reaches the error dialog; then the PDF; then the exit. Each
+                // click returns once the windows it opened are closed.
+                child<QAbstractButton>(modal, "B_Imprime")->click();
+                child<QAbstractButton>(modal, "B_PDF")->click();
+                child<QAbstractButton>(modal, "B_Sair")->click();
+            } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                // Typed into the name field, as the operator does (selectFile leaves a focused field alone).
+                child<QLineEdit>(files, "fileNameEdit")->setText(pdf);
+                static_cast<QDialog*>(files)->accept(); // QFileDialog hides it; it checks the name first
+            } else if (name == QStringLiteral("F_Erro")) {
+                seen.printError = readDialog(modal).memo;
+                child<QAbstractButton>(modal, "SpeedButton1")->click();
+            } else {
+                modal->close();
+            }
+        });
+        plantParametersWhere("ORVAN_FIS__PKG_CTB_ONLINE__CONTABILIZA(1, 'OCG', '4711', 4711) IS NULL");
+        openList();
+        EXPECT_FALSE(script.timedOut());
+
+        EXPECT_EQ(seen.rows, 3);
+        EXPECT_EQ(seen.footer, QStringLiteral("Total:3"));
+        EXPECT_EQ(seen.descricaoGrid, QString::fromStdString(longa).left(250));
+        EXPECT_EQ(seen.empresa.toStdString(), c.empresa);
+        const QString hoje =
+            QDate::fromString(
+                QString::fromStdString(host.fetchAll("select sysdate from dual").rows.at(0).at(0).text())
+                    .left(10),
+                QStringLiteral("yyyy-MM-dd"))
+                .toString(QStringLiteral("dd/MM/yyyy"));
+        EXPECT_EQ(seen.periodo, hoje + QStringLiteral(" a ") + hoje);
+        if (!Report::hasPrinter()) {
+            EXPECT_NE(seen.printError.find("Nenhuma impressora"), std::string::npos) << seen.printError;
+        }
+
+        // The report: the header texts, every row, the long description whole.
+        const QStringList pages = pdftext::layoutPages(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        QString text = pages[0];
+        EXPECT_TRUE(text.contains(QStringLiteral("Relação Inconsistências Contabilização")));
+        EXPECT_TRUE(text.contains(
+            QRegularExpression(QStringLiteral("Empresa:\\s+") + QRegularExpression::escape(seen.empresa))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(
+            QRegularExpression(QStringLiteral("Período:\\s+") + hoje + QStringLiteral(" a ") + hoje)));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pag\\.:\\s+1"))));
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        QString inteira = QString::fromStdString(longa);
+        inteira.remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_TRUE(text.contains(inteira)) << "the description is printed whole";
+
+        EXPECT_EQ(inconsistencyRows(), 0);
+        host.execute("begin ORVAN_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; end;");
+        EXPECT_EQ(inconsistencyRows(), 0) << "the notes are forgotten too";
+        TearDown();
+    }
+}
+
+// The detail of an order without a payment form warns and stops quietly with the silent abort,
+// which the application drops: the error dialog never shows and keeps its texts.
+TEST_F(ErrorHandlerTest, TheSilentAbortNeverReachesTheHandler) {
+    const long long ordem = rows().addOrder({.formasPagamento = {}});
+    const std::string before = readDialog(errorDialog()).tecnica;
+    std::vector<std::string> boxes;
+    ModalScript script([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            boxes.push_back(box->text().toStdString());
+        modal->close();
+    });
+    QWidget* list = openList();
+    ASSERT_TRUE(child<Query>(list, "Q_Principal")
+                    ->locate(QStringLiteral("ID_ORDEM_COMPRA_GADO"), static_cast<double>(ordem)));
+    child<QAbstractButton>(list, "btnDetalhe")->click();
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "É necessário cadastrar a(s) forma(s) de pagamento(s) para a Ordem de Compra!"}));
+    EXPECT_EQ(std::count(script.seen().begin(), script.seen().end(), "F_Erro"), 0);
+    EXPECT_EQ(readDialog(errorDialog()).tecnica, before);
+}
+
+// Last: it ends the host's session under the library. The error of the list's search cannot be
+// looked up either (the library cannot reconnect by itself: DBSync left it no login); both reach the
+// operator in the plain error box.
+TEST_F(ErrorHandlerTest, WhenTheLookupFailsTheOperatorSeesThatAndTheOriginalError) {
+    std::vector<std::string> boxes;
+    ModalScript script([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            boxes.push_back(box->text().toStdString());
+        modal->close();
+    });
+    QWidget* list = openList();
+    host.close();
+    child<QAbstractButton>(list, "btnLocalizar")->click();
+    ASSERT_EQ(boxes.size(), 1u) << "seen: " << (script.seen().empty() ? "" : script.seen().front());
+    EXPECT_NE(boxes[0].find("Não foi possível obter a mensagem do erro"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Erro original"), std::string::npos) << boxes[0];
+    EXPECT_EQ(std::count(boxes[0].begin(), boxes[0].end(), '\n') >= 3 &&
+                  boxes[0].find("ORA-", boxes[0].find("Erro original")) != std::string::npos,
+              true)
+        << boxes[0];
+}
+
+} // namespace
