@@ -63,6 +63,7 @@ std::string emitNode(const Node& node) {
 struct TreeBuilder {
     const std::vector<Token>& tokens;
     std::size_t at = 0;
+    std::size_t depth = 0;
 
     Sequence level(bool inGroup) {
         Sequence sequence;
@@ -75,8 +76,14 @@ struct TreeBuilder {
                 return sequence;
             }
             if (token.kind == TokenKind::Symbol && token.text == "(") {
+                if (depth == maxNesting)
+                    throw Error(Error::UnsupportedSyntax,
+                                "invalid SQL statement: parentheses nested deeper than " +
+                                    std::to_string(maxNesting) + " levels");
                 ++at;
+                ++depth;
                 Node group = Node::group(level(true));
+                --depth;
                 if (group.children.size() == 1 && group.children[0].isSymbol("+"))
                     group = Node{Node::Kind::OuterJoinMark, {}, {}, {}};
                 sequence.push_back(std::move(group));
