@@ -1,5 +1,6 @@
 // The engine's costs beside raw SQLite: adapting a large Oracle statement (cold and from the cache),
-// and a join with outer joins read through the engine and through sqlite3_step by hand.
+// how translation grows with an operator chain, and a join with outer joins read through the engine
+// and through sqlite3_step by hand.
 #include "BenchDatabase.h"
 
 #include <engine/Connection.h>
@@ -88,6 +89,12 @@ ORDER BY OC.ID_ORDEM_COMPRA_GADO
 
 using RawValue = std::variant<std::monostate, double, std::string>;
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_TranslateLargeStatementCold(benchmark::State& state) {
     const std::string text = largeStatement;
     for (auto _ : state) {
@@ -104,6 +111,33 @@ void BM_TranslateLargeStatementCached(benchmark::State& state) {
         benchmark::DoNotOptimize(OracleDialect::translate(text));
 }
 BENCHMARK(BM_TranslateLargeStatementCached);
+
+std::string sumOf(int terms) {
+    std::string sql = "SELECT 1";
+    for (int i = 1; i < terms; ++i)
+        sql += i % 2 ? " + 1" : " - 1";
+    return sql + " FROM DUAL";
+}
+
+// A chain of 10,000 operators against one of 1,000, translated cold in turn: linear translation
+// keeps the ratio of their CPU times near 10.
+void BM_TranslateChainScaling(benchmark::State& state) {
+    const std::string shortChain = sumOf(1000);
+    const std::string longChain = sumOf(10000);
+    double shortSeconds = 0;
+    double longSeconds = 0;
+    for (auto _ : state) {
+        OracleDialect::clearCache();
+        double start = threadCpuSeconds();
+        benchmark::DoNotOptimize(OracleDialect::translate(shortChain));
+        shortSeconds += threadCpuSeconds() - start;
+        start = threadCpuSeconds();
+        benchmark::DoNotOptimize(OracleDialect::translate(longChain));
+        longSeconds += threadCpuSeconds() - start;
+    }
+    state.counters["chain_10000_over_1000"] = longSeconds / shortSeconds;
+}
+BENCHMARK(BM_TranslateChainScaling)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 Params joinParams() {
     Params params;
@@ -191,11 +225,6 @@ template <typename Join> void BM_Join(benchmark::State& state) {
 BENCHMARK(BM_Join<EngineJoin>)->Name("BM_JoinEngineCursor")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Join<RawJoin>)->Name("BM_JoinRawSqlite")->Unit(benchmark::kMillisecond);
 
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // Both paths in turn in every iteration, each timed on this thread's CPU clock, so that the ratio
 // holds on a machine busy with other work.
@@ -224,6 +253,9 @@ public:
             const auto ratio = run.counters.find("engine_over_raw");
             if (ratio != run.counters.end())
                 m_ratio = ratio->second.value;
+            const auto chain = run.counters.find("chain_10000_over_1000");
+            if (chain != run.counters.end())
+                m_chainRatio = chain->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -232,10 +264,14 @@ public:
         ConsoleReporter::Finalize();
         if (m_ratio > 0)
             std::printf("join through the engine / raw SQLite (CPU time, alternating): %.3f\n", m_ratio);
+        if (m_chainRatio > 0)
+            std::printf("translation of a 10,000-term chain / a 1,000-term chain (CPU time, at most 12): %.2f\n",
+                        m_chainRatio);
     }
 
 private:
     double m_ratio = 0;
+    double m_chainRatio = 0;
 };
 
 } // namespace

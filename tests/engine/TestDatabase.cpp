@@ -16,7 +16,10 @@ TestDatabase::TestDatabase(const std::string& schemaAndRows) {
         throw std::runtime_error("cannot create a temporary folder");
     m_folder = pattern;
     m_path = m_folder + "/test.db";
-    run(schemaAndRows);
+    // The engine refuses a file without tables, as it refuses any file that is no database.
+    run(schemaAndRows.empty() ? "CREATE TABLE ORACLE_SEQUENCES (SEQUENCE_NAME TEXT PRIMARY KEY, "
+                                "LAST_NUMBER INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL DEFAULT 1)"
+                              : schemaAndRows);
 }
 
 TestDatabase::~TestDatabase() {
