@@ -2,6 +2,7 @@
 
 #include "engine/Error.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace engine::dialect {
@@ -98,43 +99,45 @@ std::size_t termEnd(const Sequence& level, std::size_t first) {
     return end;
 }
 
-// Moves nodes first..last out of `level`; the moved-from places are dropped by the caller.
-Sequence take(Sequence& level, std::size_t first, std::size_t last) {
-    return Sequence(std::make_move_iterator(level.begin() + static_cast<Offset>(first)),
-                    std::make_move_iterator(level.begin() + static_cast<Offset>(last + 1)));
+void moveRange(Sequence& from, std::size_t first, std::size_t last, Sequence& to) {
+    std::move(from.begin() + static_cast<Offset>(first), from.begin() + static_cast<Offset>(last + 1),
+              std::back_inserter(to));
 }
 
 // The call a chain of operators becomes. SQLite takes at most 127 arguments in a call, so a longer
 // chain goes on in a call whose first argument is the call before it: 1,000 terms nest 16 deep,
-// not 999. Operands are moved, never copied again.
+// not 999. Operands are moved into the call's argument list, never copied.
 class ChainCall {
 public:
-    ChainCall(const char* function, bool passesOperators, Sequence firstOperand)
-        : m_function(function), m_passesOperators(passesOperators) {
-        m_arguments.push_back(std::move(firstOperand));
+    ChainCall(const char* function, bool passesOperators) : m_function(function), m_passesOperators(passesOperators) {}
+
+    // The first operand: nodes first..last of `level`.
+    void start(Sequence& level, std::size_t first, std::size_t last) {
+        moveRange(level, first, last, m_inside);
+        m_arguments = 1;
     }
 
-    void add(const std::string& operation, Sequence operand) {
-        if (m_arguments.size() + (m_passesOperators ? 2 : 1) > maxArguments) {
+    void add(const std::string& operation, Sequence& level, std::size_t first, std::size_t last) {
+        if (m_arguments + (m_passesOperators ? 2 : 1) > maxArguments) {
             Sequence previous = finish();
-            m_arguments.clear();
-            m_arguments.push_back(std::move(previous));
+            std::move(previous.begin(), previous.end(), std::back_inserter(m_inside));
+            m_arguments = 1;
         }
-        if (m_passesOperators)
-            m_arguments.push_back({Node::string(operation)});
-        m_arguments.push_back(std::move(operand));
+        if (m_passesOperators) {
+            m_inside.push_back(Node::symbol(","));
+            m_inside.push_back(Node::string(operation));
+            ++m_arguments;
+        }
+        m_inside.push_back(Node::symbol(","));
+        moveRange(level, first, last, m_inside);
+        ++m_arguments;
     }
 
     Sequence finish() {
-        Sequence inside;
-        for (std::size_t k = 0; k < m_arguments.size(); ++k) {
-            if (k)
-                inside.push_back(Node::symbol(","));
-            std::move(m_arguments[k].begin(), m_arguments[k].end(), std::back_inserter(inside));
-        }
         Sequence call;
         call.push_back(Node::word(m_function));
-        call.push_back(Node::group(std::move(inside)));
+        call.push_back(Node::group(std::move(m_inside)));
+        m_inside = Sequence();
         return call;
     }
 
@@ -142,7 +145,8 @@ private:
     static constexpr std::size_t maxArguments = 127;
     const char* m_function;
     bool m_passesOperators;
-    std::vector<Sequence> m_arguments;
+    Sequence m_inside;
+    std::size_t m_arguments = 0;
 };
 
 enum class Chain { Multiplicative, Additive, Concatenation };
@@ -166,6 +170,8 @@ bool isChainOperator(Chain chain, const Node& node) {
 //    the adapter does not know which columns hold dates;
 //  - "||": NULL operands add nothing.
 void rewriteChains(Sequence& level, Chain chain) {
+    if (std::none_of(level.begin(), level.end(), [&](const Node& node) { return isChainOperator(chain, node); }))
+        return; // nothing to fold: the level is left where it is
     const bool primaries = chain == Chain::Multiplicative;
     Sequence out;
     out.reserve(level.size());
@@ -182,12 +188,12 @@ void rewriteChains(Sequence& level, Chain chain) {
             continue;
         }
         const std::size_t leftStart = primaries ? primaryStart(out, out.size() - 1) : termStart(out, out.size() - 1);
-        ChainCall call(chain == Chain::Concatenation ? "concat" : "orvan_arithmetic", chain != Chain::Concatenation,
-                       take(out, leftStart, out.size() - 1));
+        ChainCall call(chain == Chain::Concatenation ? "concat" : "orvan_arithmetic", chain != Chain::Concatenation);
+        call.start(out, leftStart, out.size() - 1);
         out.resize(leftStart);
         while (i < level.size() && isChainOperator(chain, level[i])) {
             const std::size_t last = primaries ? primaryEnd(level, i + 1) : termEnd(level, i + 1);
-            call.add(level[i].text, take(level, i + 1, last));
+            call.add(level[i].text, level, i + 1, last);
             i = last + 1;
         }
         Sequence replacement = call.finish();
