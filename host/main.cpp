@@ -113,8 +113,9 @@ Options parseOptions(const QStringList& arguments, const std::optional<QString>&
     options.modal = !isSet("non-modal");
     options.screenshotDir = value("screenshot");
     options.pluginPath =
-        pluginPath ? *pluginPath
-                   : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("liborvan_liberacao.so"));
+        pluginPath
+            ? *pluginPath
+            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("liborvan_liberacao.so"));
     return options;
 }
 

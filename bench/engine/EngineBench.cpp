@@ -233,7 +233,6 @@ template <typename Join> void BM_Join(benchmark::State& state) {
 BENCHMARK(BM_Join<EngineJoin>)->Name("BM_JoinEngineCursor")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Join<RawJoin>)->Name("BM_JoinRawSqlite")->Unit(benchmark::kMillisecond);
 
-
 // Both paths in turn in every iteration, each timed on this thread's CPU clock, so that the ratio
 // holds on a machine busy with other work.
 void BM_JoinEngineOverRaw(benchmark::State& state) {
@@ -285,8 +284,9 @@ public:
         if (m_ratio > 0)
             std::printf("join through the engine / raw SQLite (CPU time, alternating): %.3f\n", m_ratio);
         if (m_chainRatio > 0)
-            std::printf("translation of a 10,000-term chain / a 1,000-term chain (CPU time, at most 12): %.2f\n",
-                        m_chainRatio);
+            std::printf(
+                "translation of a 10,000-term chain / a 1,000-term chain (CPU time, at most 12): %.2f\n",
+                m_chainRatio);
         if (m_faultingChainRatio > 0)
             std::printf("the same with glibc returning each translation's memory to the kernel: %.2f\n",
                         m_faultingChainRatio);

@@ -169,7 +169,8 @@ Error translateSqliteError(sqlite3* db, int resultCode, Translation::Action acti
     // Valid, but nested deeper than the database's parser takes: a statement to simplify, not a fault.
     if (message == "parser stack overflow" || message.starts_with("Expression tree is too large"))
         return Error(Error::UnsupportedSyntax,
-                     "invalid SQL statement: expressions nested too deeply for the database (" + message + ")");
+                     "invalid SQL statement: expressions nested too deeply for the database (" + message +
+                         ")");
     return Error(Error::Internal, "internal error code, arguments: [" + message + "]");
 }
 

@@ -151,8 +151,8 @@ std::optional<long long> Settings::integer(const std::string& section, const std
         return std::nullopt;
     const auto number = parseInteger(*text);
     if (!number)
-        throw Error(Error::Configuration,
-                    lowerCase(key) + " in [" + lowerCase(section) + "] is not a whole number (" + *text + ")");
+        throw Error(Error::Configuration, lowerCase(key) + " in [" + lowerCase(section) +
+                                              "] is not a whole number (" + *text + ")");
     return number;
 }
 

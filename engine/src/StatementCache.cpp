@@ -59,9 +59,8 @@ void requireNothingAfter(std::string_view rest) {
         } else if (rest.starts_with("/*") && rest.find("*/", 2) != std::string_view::npos) {
             rest.remove_prefix(rest.find("*/", 2) + 2);
         } else {
-            throw Error(Error::InvalidCharacter,
-                        "invalid character: text after the end of the statement (" +
-                            std::string(rest.substr(0, 40)) + ")");
+            throw Error(Error::InvalidCharacter, "invalid character: text after the end of the statement (" +
+                                                     std::string(rest.substr(0, 40)) + ")");
         }
     }
 }

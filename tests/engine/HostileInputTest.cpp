@@ -83,8 +83,9 @@ TEST_P(HostileInputTest, RefusedOrRunAsOracleDoes) {
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), c.code) << error.what();
     }
-    EXPECT_EQ(rowsText(connection.fetchAll("SELECT COUNT(*), MIN(NOME) FROM ORVAN_PEC.PROP, ORVAN_PEC.ORDEM")),
-              "2|Fazenda");
+    EXPECT_EQ(
+        rowsText(connection.fetchAll("SELECT COUNT(*), MIN(NOME) FROM ORVAN_PEC.PROP, ORVAN_PEC.ORDEM")),
+        "2|Fazenda");
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, HostileInputTest, ::testing::ValuesIn(hostile), caseName<Hostile>);

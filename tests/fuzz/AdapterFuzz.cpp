@@ -35,7 +35,8 @@ struct Options {
 // xorshift64*: small, fast, and the same sequence on every machine.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : m_state(seed ? seed : 1) {}
+    explicit Random(std::uint64_t seed)
+        : m_state(seed ? seed : 1) {}
     std::uint64_t next() {
         m_state ^= m_state >> 12;
         m_state ^= m_state << 25;
@@ -95,12 +96,61 @@ std::vector<std::string> seeds(const fs::path& root) {
     return out;
 }
 
-const std::vector<std::string_view> dictionary = {
-    "(+)", ",", ", ,", "(", ")", "((", "))", " FROM ", " WHERE ", "SELECT ", " || ", " - ", " + ", " * ", " / ",
-    "'", "\"", "/*", "*/", "--", ";", "BEGIN ", " END;", "DECODE(", "NVL(", " UNION ", " MINUS ", " CASE ",
-    " WHEN ", " THEN ", " END ", ":P", "@", std::string_view("\0", 1), " AND ", " OR ", " ON ", " JOIN ",
-    "DUAL", ".NEXTVAL", "ORVAN_PEC.", " DATE '2024-01-01'", " SET ROLE ", " IDENTIFIED BY ", "[", "`",
-    "\x01", "\xC3\xA7", " OVER (", " BETWEEN ", " IN (", " EXISTS (", " DELETE ", " UPDATE ", " INSERT INTO "};
+const std::vector<std::string_view> dictionary = {"(+)",
+                                                  ",",
+                                                  ", ,",
+                                                  "(",
+                                                  ")",
+                                                  "((",
+                                                  "))",
+                                                  " FROM ",
+                                                  " WHERE ",
+                                                  "SELECT ",
+                                                  " || ",
+                                                  " - ",
+                                                  " + ",
+                                                  " * ",
+                                                  " / ",
+                                                  "'",
+                                                  "\"",
+                                                  "/*",
+                                                  "*/",
+                                                  "--",
+                                                  ";",
+                                                  "BEGIN ",
+                                                  " END;",
+                                                  "DECODE(",
+                                                  "NVL(",
+                                                  " UNION ",
+                                                  " MINUS ",
+                                                  " CASE ",
+                                                  " WHEN ",
+                                                  " THEN ",
+                                                  " END ",
+                                                  ":P",
+                                                  "@",
+                                                  std::string_view("\0", 1),
+                                                  " AND ",
+                                                  " OR ",
+                                                  " ON ",
+                                                  " JOIN ",
+                                                  "DUAL",
+                                                  ".NEXTVAL",
+                                                  "ORVAN_PEC.",
+                                                  " DATE '2024-01-01'",
+                                                  " SET ROLE ",
+                                                  " IDENTIFIED BY ",
+                                                  "[",
+                                                  "`",
+                                                  "\x01",
+                                                  "\xC3\xA7",
+                                                  " OVER (",
+                                                  " BETWEEN ",
+                                                  " IN (",
+                                                  " EXISTS (",
+                                                  " DELETE ",
+                                                  " UPDATE ",
+                                                  " INSERT INTO "};
 
 std::string mutate(const std::vector<std::string>& corpus, Random& random) {
     std::string text = corpus[random.below(corpus.size())];
@@ -200,7 +250,8 @@ int main(int argc, char** argv) {
             tryInput(mutate(corpus, random));
             ++done;
         }
-        std::cout << "fuzz_adapter: " << corpus.size() << " seeds, " << done << " mutated inputs, no failure\n";
+        std::cout << "fuzz_adapter: " << corpus.size() << " seeds, " << done
+                  << " mutated inputs, no failure\n";
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "fuzz_adapter: " << error.what() << "\n";

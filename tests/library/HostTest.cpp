@@ -68,11 +68,13 @@ TEST_F(HostTest, AWrongLoginIsReportedWithoutThePassword) {
 // Qt has a -plugin option of its own; both spellings of ours must reach the host, never Qt.
 TEST_F(HostTest, PluginOptionIsTheHostsInBothSpellings) {
     const QString missing = dir.filePath(QStringLiteral("sem-plugin.so"));
-    for (const QStringList& arguments :
-         {QStringList{QStringLiteral("--plugin"), missing}, QStringList{QStringLiteral("--plugin=") + missing}}) {
-        EXPECT_EQ(run(arguments + QStringList{QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("shots"))}),
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--plugin"), missing},
+                                         QStringList{QStringLiteral("--plugin=") + missing}}) {
+        EXPECT_EQ(run(arguments +
+                      QStringList{QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("shots"))}),
                   1);
-        EXPECT_TRUE(output.contains(QStringLiteral("cannot load the plug-in: ") + missing)) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("cannot load the plug-in: ") + missing))
+            << output.toStdString();
     }
 }
 

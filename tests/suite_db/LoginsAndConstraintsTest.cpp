@@ -50,9 +50,9 @@ TEST_F(LoginTest, LoginsAreCheckedAgainstTheStoredHash) {
 
 TEST_F(LoginTest, HashOfAnEarlierVersionStillVerifies) {
     // Two SHA-256 rounds over salt "00ff" and "senha-antiga", as older stand-in databases hold them.
-    suite_db::Fixture(db.path())
-        .execute("UPDATE ORVAN__USUARIO SET SAL = '00ff', ITERACOES = 2, HASH_SENHA = "
-                 "'0273e148bb5670d92110f6d08104f9ead061fa136a9befa066872e7ea5bee554'");
+    suite_db::Fixture(db.path()).execute(
+        "UPDATE ORVAN__USUARIO SET SAL = '00ff', ITERACOES = 2, HASH_SENHA = "
+        "'0273e148bb5670d92110f6d08104f9ead061fa136a9befa066872e7ea5bee554'");
     EXPECT_EQ(errorCode([&] { db.connect(TestDatabase::user, "senha-antiga"); }), 0);
     EXPECT_EQ(errorCode([&] { db.connect(TestDatabase::user, "senha-nova"); }), engine::Error::InvalidLogin);
 }

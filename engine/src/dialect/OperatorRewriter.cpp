@@ -109,7 +109,9 @@ void moveRange(Sequence& from, std::size_t first, std::size_t last, Sequence& to
 // not 999. Operands are moved into the call's argument list, never copied.
 class ChainCall {
 public:
-    ChainCall(const char* function, bool passesOperators) : m_function(function), m_passesOperators(passesOperators) {}
+    ChainCall(const char* function, bool passesOperators)
+        : m_function(function)
+        , m_passesOperators(passesOperators) {}
 
     // The first operand: nodes first..last of `level`.
     void start(Sequence& level, std::size_t first, std::size_t last) {
@@ -170,7 +172,8 @@ bool isChainOperator(Chain chain, const Node& node) {
 //    the adapter does not know which columns hold dates;
 //  - "||": NULL operands add nothing.
 void rewriteChains(Sequence& level, Chain chain) {
-    if (std::none_of(level.begin(), level.end(), [&](const Node& node) { return isChainOperator(chain, node); }))
+    if (std::none_of(level.begin(), level.end(),
+                     [&](const Node& node) { return isChainOperator(chain, node); }))
         return; // nothing to fold: the level is left where it is
     const bool primaries = chain == Chain::Multiplicative;
     Sequence out;
@@ -187,8 +190,10 @@ void rewriteChains(Sequence& level, Chain chain) {
             out.push_back(std::move(level[i++])); // a sign, or the * of SELECT * and COUNT(*)
             continue;
         }
-        const std::size_t leftStart = primaries ? primaryStart(out, out.size() - 1) : termStart(out, out.size() - 1);
-        ChainCall call(chain == Chain::Concatenation ? "concat" : "orvan_arithmetic", chain != Chain::Concatenation);
+        const std::size_t leftStart =
+            primaries ? primaryStart(out, out.size() - 1) : termStart(out, out.size() - 1);
+        ChainCall call(chain == Chain::Concatenation ? "concat" : "orvan_arithmetic",
+                       chain != Chain::Concatenation);
         call.start(out, leftStart, out.size() - 1);
         out.resize(leftStart);
         while (i < level.size() && isChainOperator(chain, level[i])) {
