@@ -17,9 +17,10 @@ TestDatabase::TestDatabase(const std::string& schemaAndRows) {
     m_folder = pattern;
     m_path = m_folder + "/test.db";
     // The engine refuses a file without tables, as it refuses any file that is no database.
-    run(schemaAndRows.empty() ? "CREATE TABLE ORACLE_SEQUENCES (SEQUENCE_NAME TEXT PRIMARY KEY, "
-                                "LAST_NUMBER INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL DEFAULT 1)"
-                              : schemaAndRows);
+    static const std::string minimalSchema = "CREATE TABLE ORACLE_SEQUENCES (SEQUENCE_NAME TEXT PRIMARY KEY, "
+                                             "LAST_NUMBER INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL "
+                                             "DEFAULT 1)";
+    run(schemaAndRows.empty() ? minimalSchema : schemaAndRows);
 }
 
 TestDatabase::~TestDatabase() {
@@ -48,8 +49,11 @@ std::string rowsText(const ResultSet& result) {
     for (const auto& row : result.rows) {
         if (!text.empty())
             text += ";";
-        for (std::size_t i = 0; i < row.size(); ++i)
-            text += (i ? "|" : "") + (row[i].isNull() ? std::string("~") : row[i].text());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i)
+                text += '|';
+            text += row[i].isNull() ? std::string("~") : row[i].text();
+        }
     }
     return text;
 }
