@@ -19,6 +19,8 @@
 #include <QDir>
 
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -47,7 +49,26 @@ int wholeNumber(const QString& text, const char* option, int fallback) {
     return value;
 }
 
-Options parseOptions(const QStringList& arguments) {
+// Qt takes -plugin (also written --plugin) for its own plug-ins before any parser of ours sees it,
+// so our --plugin PATH and --plugin=PATH are taken out of the arguments before QApplication reads them.
+std::optional<QString> takePluginOption(int& argc, char** argv) {
+    std::optional<QString> path;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if ((argument == "--plugin" || argument == "-plugin") && i + 1 < argc)
+            path = QString::fromLocal8Bit(argv[++i]);
+        else if (argument.starts_with("--plugin="))
+            path = QString::fromLocal8Bit(argument.substr(9).data());
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return path;
+}
+
+Options parseOptions(const QStringList& arguments, const std::optional<QString>& pluginPath) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Opens the price-release screen of the plug-in."));
     parser.addHelpOption();
@@ -107,8 +128,8 @@ Options parseOptions(const QStringList& arguments) {
     options.erroBanco = isSet("erro-banco");
     options.contabiliza = isSet("contabiliza");
     options.pluginPath =
-        isSet("plugin")
-            ? value("plugin")
+        pluginPath
+            ? *pluginPath
             : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("liborvan_liberacao.so"));
     return options;
 }
@@ -120,8 +141,8 @@ bool wantsScreenshots(int argc, char** argv) {
     return false;
 }
 
-int run(QApplication& application) {
-    const Options options = parseOptions(QApplication::arguments());
+int run(QApplication& application, const std::optional<QString>& pluginPath) {
+    const Options options = parseOptions(QApplication::arguments(), pluginPath);
     if (options.session.alias.empty())
         throw std::runtime_error("no database alias: pass --alias or set [library] server_name");
 
@@ -185,9 +206,10 @@ int run(QApplication& application) {
 int main(int argc, char** argv) {
     if (wantsScreenshots(argc, argv))
         host::ScreenshotTour::preparePlatform();
+    const std::optional<QString> pluginPath = takePluginOption(argc, argv);
     QApplication application(argc, argv);
     try {
-        return run(application);
+        return run(application, pluginPath);
     } catch (const std::exception& error) {
         std::cerr << "orvan-host: " << error.what() << "\n";
         return 1;

@@ -1,11 +1,13 @@
 // The engine's costs beside raw SQLite: adapting a large Oracle statement (cold and from the cache),
-// and a join with outer joins read through the engine and through sqlite3_step by hand.
+// how translation grows with an operator chain, and a join with outer joins read through the engine
+// and through sqlite3_step by hand.
 #include "BenchDatabase.h"
 
 #include <engine/Connection.h>
 #include <engine/OracleDialect.h>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -88,6 +90,12 @@ ORDER BY OC.ID_ORDEM_COMPRA_GADO
 
 using RawValue = std::variant<std::monostate, double, std::string>;
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_TranslateLargeStatementCold(benchmark::State& state) {
     const std::string text = largeStatement;
     for (auto _ : state) {
@@ -104,6 +112,40 @@ void BM_TranslateLargeStatementCached(benchmark::State& state) {
         benchmark::DoNotOptimize(OracleDialect::translate(text));
 }
 BENCHMARK(BM_TranslateLargeStatementCached);
+
+std::string sumOf(int terms) {
+    std::string sql = "SELECT 1";
+    for (int i = 1; i < terms; ++i)
+        sql += i % 2 ? " + 1" : " - 1";
+    return sql + " FROM DUAL";
+}
+
+// A chain of 10,000 operators against one of 1,000, translated cold in turn: linear translation
+// keeps the ratio of their CPU times near 10.
+void chainScaling(benchmark::State& state, const char* counter) {
+    const std::string shortChain = sumOf(1000);
+    const std::string longChain = sumOf(10000);
+    double shortSeconds = 0;
+    double longSeconds = 0;
+    for (auto _ : state) {
+        OracleDialect::clearCache();
+        double start = threadCpuSeconds();
+        benchmark::DoNotOptimize(OracleDialect::translate(shortChain));
+        shortSeconds += threadCpuSeconds() - start;
+        start = threadCpuSeconds();
+        benchmark::DoNotOptimize(OracleDialect::translate(longChain));
+        longSeconds += threadCpuSeconds() - start;
+    }
+    state.counters[counter] = longSeconds / shortSeconds;
+}
+
+// With glibc's defaults the few megabytes a 10,000-term translation allocates go back to the kernel
+// when it ends and are faulted in again by the next one, while the 1,000-term translation stays in
+// memory already mapped: this figure includes that page-fault cost.
+void BM_TranslateChainScaling(benchmark::State& state) {
+    chainScaling(state, "chain_over_with_page_faults");
+}
+BENCHMARK(BM_TranslateChainScaling)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 Params joinParams() {
     Params params;
@@ -191,12 +233,6 @@ template <typename Join> void BM_Join(benchmark::State& state) {
 BENCHMARK(BM_Join<EngineJoin>)->Name("BM_JoinEngineCursor")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Join<RawJoin>)->Name("BM_JoinRawSqlite")->Unit(benchmark::kMillisecond);
 
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Both paths in turn in every iteration, each timed on this thread's CPU clock, so that the ratio
 // holds on a machine busy with other work.
 void BM_JoinEngineOverRaw(benchmark::State& state) {
@@ -216,6 +252,15 @@ void BM_JoinEngineOverRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_JoinEngineOverRaw)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// The translator's own scaling: the allocator keeps freed memory (for the rest of this process, so
+// this benchmark runs last), and both chains reuse memory already mapped.
+void BM_TranslateChainScalingMappedMemory(benchmark::State& state) {
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    chainScaling(state, "chain_10000_over_1000");
+}
+BENCHMARK(BM_TranslateChainScalingMappedMemory)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 // Console output, then the engine's CPU time over raw SQLite's for the join.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -224,6 +269,12 @@ public:
             const auto ratio = run.counters.find("engine_over_raw");
             if (ratio != run.counters.end())
                 m_ratio = ratio->second.value;
+            const auto chain = run.counters.find("chain_10000_over_1000");
+            if (chain != run.counters.end())
+                m_chainRatio = chain->second.value;
+            const auto faulting = run.counters.find("chain_over_with_page_faults");
+            if (faulting != run.counters.end())
+                m_faultingChainRatio = faulting->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -232,10 +283,19 @@ public:
         ConsoleReporter::Finalize();
         if (m_ratio > 0)
             std::printf("join through the engine / raw SQLite (CPU time, alternating): %.3f\n", m_ratio);
+        if (m_chainRatio > 0)
+            std::printf(
+                "translation of a 10,000-term chain / a 1,000-term chain (CPU time, at most 12): %.2f\n",
+                m_chainRatio);
+        if (m_faultingChainRatio > 0)
+            std::printf("the same with glibc returning each translation's memory to the kernel: %.2f\n",
+                        m_faultingChainRatio);
     }
 
 private:
     double m_ratio = 0;
+    double m_chainRatio = 0;
+    double m_faultingChainRatio = 0;
 };
 
 } // namespace

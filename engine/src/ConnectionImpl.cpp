@@ -23,12 +23,12 @@ std::string databasePath(const std::string& alias) {
 }
 
 int busyTimeoutMs() {
-    const auto configured = Settings::instance().value("server", "busy_timeout_ms");
-    try {
-        return configured ? std::stoi(*configured) : 5000;
-    } catch (const std::exception&) {
-        throw Error(Error::Configuration, "busy_timeout_ms in [server] is not a number");
-    }
+    const auto configured = Settings::instance().integer("server", "busy_timeout_ms");
+    if (configured && (*configured < 0 || *configured > 3600000))
+        throw Error(Error::Configuration, "busy_timeout_ms in [server] is not between 0 and 3600000");
+    // The clock offset is read where SYSDATE needs it, which must not fail: a bad one stops here.
+    Settings::instance().integer("server", "clock_offset_seconds");
+    return configured ? static_cast<int>(*configured) : 5000;
 }
 } // namespace
 
@@ -38,6 +38,7 @@ std::shared_ptr<ConnectionImpl> ConnectionImpl::open(const std::string& alias, c
     session->m_alias = alias;
     session->configure(databasePath(alias));
     session->checkLogin(user, password);
+    session->prepareForWork();
     session->m_handle = HandleRegistry::instance().add(session);
     return session;
 }
@@ -46,6 +47,7 @@ ConnectionImpl::~ConnectionImpl() {
     close();
 }
 
+// Nothing here writes to the file: until the login succeeded, a file named by mistake stays as it was.
 void ConnectionImpl::configure(const std::string& path) {
     const int timeout = busyTimeoutMs();
     sqlite3* db = nullptr;
@@ -60,17 +62,42 @@ void ConnectionImpl::configure(const std::string& path) {
     try {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, timeout);
+        requireDatabaseOfTheSuite(path);
         // A misspelt "quoted" column must fail, never turn into a string.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        runSql("PRAGMA journal_mode=WAL");
-        runSql("PRAGMA foreign_keys=ON");
-        runSql("PRAGMA case_sensitive_like=ON");
         registerEngineFunctions(db, &m_functions);
         for (const auto& module : registeredServerModules()) {
             if (module.registerFunctions)
                 module.registerFunctions(db);
         }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+// An empty file or one that is no SQLite database at all is refused rather than made into one.
+void ConnectionImpl::requireDatabaseOfTheSuite(const std::string& path) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' LIMIT 1", -1,
+                                &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_ROW)
+        return;
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+        throw errorOf(rc, Translation::Action::Read, {});
+    throw Error(Error::UnresolvedAlias, "TNS:could not resolve the connect identifier specified (" + path +
+                                            " is not a database of the suite)");
+}
+
+void ConnectionImpl::prepareForWork() {
+    try {
+        runSql("PRAGMA journal_mode=WAL");
+        runSql("PRAGMA foreign_keys=ON");
+        runSql("PRAGMA case_sensitive_like=ON");
         runSql("CREATE TABLE IF NOT EXISTS ORACLE_SEQUENCES (SEQUENCE_NAME TEXT PRIMARY KEY, "
                "LAST_NUMBER INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL DEFAULT 1)");
     } catch (...) {

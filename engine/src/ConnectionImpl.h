@@ -47,7 +47,9 @@ public:
 private:
     ConnectionImpl() = default;
     void configure(const std::string& path);
+    void requireDatabaseOfTheSuite(const std::string& path);
     void checkLogin(const std::string& user, const std::string& password);
+    void prepareForWork(); // after the login: the first writes to the file
     void setRole(const std::string& sql);
     void runSql(const char* sql);
     std::unique_ptr<PreparedStatement> prepare(const Translation& translation, std::size_t index);

@@ -166,6 +166,11 @@ Error translateSqliteError(sqlite3* db, int resultCode, Translation::Action acti
         return Error(909, "invalid number of arguments (" + message.substr(38) + ")");
     if (message.find("syntax error") != std::string::npos || message.starts_with("incomplete input"))
         return Error(Error::UnsupportedSyntax, "invalid SQL statement (" + message + ")");
+    // Valid, but nested deeper than the database's parser takes: a statement to simplify, not a fault.
+    if (message == "parser stack overflow" || message.starts_with("Expression tree is too large"))
+        return Error(Error::UnsupportedSyntax,
+                     "invalid SQL statement: expressions nested too deeply for the database (" + message +
+                         ")");
     return Error(Error::Internal, "internal error code, arguments: [" + message + "]");
 }
 

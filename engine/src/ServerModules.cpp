@@ -25,7 +25,7 @@ Registry& registry() {
 long long configuredClockOffset() {
     try {
         const auto configured = Settings::instance().value("server", "clock_offset_seconds");
-        return configured ? std::stoll(*configured) : 0;
+        return configured ? parseInteger(*configured).value_or(0) : 0;
     } catch (const std::exception&) {
         // A malformed or refused setting must not stop the clock; the settings error surfaces
         // where the settings are read for a connection.

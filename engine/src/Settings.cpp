@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace engine {
@@ -39,6 +41,11 @@ std::string environmentName(const std::string& section, const std::string& key) 
     return name;
 }
 
+// The settings the engine reads as numbers: checked when the file is read, not when first used.
+bool isIntegerKey(const std::string& section, const std::string& key) {
+    return section == "server" && (key == "clock_offset_seconds" || key == "busy_timeout_ms");
+}
+
 bool isSecretKey(const std::string& key) {
     return key.find("password") != std::string::npos || key.find("secret") != std::string::npos;
 }
@@ -56,6 +63,9 @@ Settings& Settings::instance() {
 }
 
 void Settings::load(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        throw Error(Error::Configuration, "the settings file " + path + " is a folder; name the file itself");
     std::ifstream file(path);
     if (!file)
         throw Error(Error::Configuration, "cannot read the settings file " + path);
@@ -63,19 +73,36 @@ void Settings::load(const std::string& path) {
     std::map<std::string, std::string> values;
     std::string section;
     bool holdsSecrets = false;
+    int lineNumber = 0;
+    const auto refuse = [&](const std::string& what) {
+        throw Error(Error::Configuration,
+                    "the settings file " + path + ", line " + std::to_string(lineNumber) + ": " + what);
+    };
     for (std::string line; std::getline(file, line);) {
+        if (++lineNumber == 1 && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3); // the byte-order mark some Windows editors write
         line = trimmed(line);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
-        if (line.front() == '[' && line.back() == ']') {
+        if (line.front() == '[') {
+            if (line.back() != ']')
+                refuse("the section " + line + " lacks its closing ]");
             section = lowerCase(trimmed(line.substr(1, line.size() - 2)));
+            if (section.empty())
+                refuse("a section without a name");
             continue;
         }
         const auto equals = line.find('=');
         if (equals == std::string::npos)
-            continue;
+            refuse("neither a [section] nor a key=value line");
+        if (section.empty())
+            refuse("a key=value line before any [section]");
         const std::string key = lowerCase(trimmed(line.substr(0, equals)));
         const std::string value = trimmed(line.substr(equals + 1));
+        if (key.empty())
+            refuse("a value without a key");
+        if (isIntegerKey(section, key) && !parseInteger(value))
+            refuse(key + " in [" + section + "] is not a whole number");
         holdsSecrets = holdsSecrets || (isSecretKey(key) && !value.empty());
         values[section + "/" + key] = value;
     }
@@ -108,6 +135,25 @@ std::optional<std::string> Settings::value(const std::string& section, const std
 
 void Settings::set(const std::string& section, const std::string& key, const std::string& value) {
     m_values[lowerCase(section) + "/" + lowerCase(key)] = value;
+}
+
+std::optional<long long> parseInteger(const std::string& text) {
+    long long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+std::optional<long long> Settings::integer(const std::string& section, const std::string& key) const {
+    const auto text = value(section, key);
+    if (!text)
+        return std::nullopt;
+    const auto number = parseInteger(*text);
+    if (!number)
+        throw Error(Error::Configuration, lowerCase(key) + " in [" + lowerCase(section) +
+                                              "] is not a whole number (" + *text + ")");
+    return number;
 }
 
 std::optional<std::string> Settings::aliasPath(const std::string& alias) const {

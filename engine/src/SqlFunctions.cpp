@@ -447,56 +447,85 @@ template <bool left> void padFunction(sqlite3_context* context, int argc, sqlite
     });
 }
 
-// The "/" operator: Oracle divides as decimals do and refuses a zero divisor.
-void divideFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    guarded(context, [&] {
-        if (isNull(argv[0]) || isNull(argv[1])) {
-            sqlite3_result_null(context);
-            return;
-        }
-        const double divisor = numberOf(argv[1]);
-        if (divisor == 0)
-            throw Error(1476, "divisor is equal to zero");
-        resultNumber(context, decimalResult(numberOf(argv[0]) / divisor));
-    });
+// One value of an arithmetic chain as it is folded from left to right: a number or a date.
+struct ChainValue {
+    std::optional<DateTime> date;
+    double number = 0;
+};
+
+ChainValue chainValueOf(sqlite3_value* value) {
+    if (auto date = dateOf(value))
+        return {date, 0};
+    return {std::nullopt, numberOf(value)};
 }
 
-// The "*" operator, with a decimal result.
-void multiplyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+// Dates go from step to step in their stored form, as they would between two separate calls.
+ChainValue dateValue(double days) {
+    DateTime parsed;
+    DateTime::parseIso(DateTime::fromDays(days).toIso(), parsed);
+    return {parsed, 0};
+}
+
+ChainValue numberValue(double number) {
+    return {std::nullopt, decimalResult(number)};
+}
+
+// "+" and "-": days are added to a date, and two dates differ by days.
+ChainValue addOrSubtract(const ChainValue& left, bool subtract, sqlite3_value* operand) {
+    const ChainValue right = chainValueOf(operand);
+    if (left.date && right.date) {
+        if (!subtract)
+            throw Error(975, "cannot add two dates");
+        return {std::nullopt, left.date->toDays() - right.date->toDays()};
+    }
+    if (left.date)
+        return dateValue(left.date->toDays() + (subtract ? -right.number : right.number));
+    if (right.date) {
+        if (subtract)
+            throw Error(932, "inconsistent datatypes: expected NUMBER got DATE");
+        return dateValue(right.date->toDays() + left.number);
+    }
+    return numberValue(subtract ? left.number - right.number : left.number + right.number);
+}
+
+// "*" and "/": decimal results, and a zero divisor refused as Oracle does.
+ChainValue multiplyOrDivide(const ChainValue& left, bool divide, sqlite3_value* operand) {
+    if (left.date)
+        throw Error(932, "inconsistent datatypes: expected NUMBER got DATE");
+    const double right = numberOf(operand);
+    if (!divide)
+        return numberValue(left.number * right);
+    if (right == 0)
+        throw Error(1476, "divisor is equal to zero");
+    return numberValue(left.number / right);
+}
+
+// A chain of arithmetic operators in one call: operand, operator, operand, ... folded from left to
+// right, so that a long sum never becomes one nested call per operator. A NULL operand gives NULL.
+void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
-        if (isNull(argv[0]) || isNull(argv[1]))
-            sqlite3_result_null(context);
+        if (argc % 2 == 0)
+            throw Error(909, "invalid number of arguments (orvan_arithmetic)");
+        for (int i = 0; i < argc; i += 2) {
+            if (isNull(argv[i])) {
+                sqlite3_result_null(context);
+                return;
+            }
+        }
+        ChainValue value = chainValueOf(argv[0]);
+        for (int i = 1; i + 1 < argc; i += 2) {
+            const std::string operation = textOf(argv[i]);
+            if (operation == "+" || operation == "-")
+                value = addOrSubtract(value, operation == "-", argv[i + 1]);
+            else if (operation == "*" || operation == "/")
+                value = multiplyOrDivide(value, operation == "/", argv[i + 1]);
+            else
+                throw Error(Error::Internal, "unknown arithmetic operator " + operation);
+        }
+        if (value.date)
+            resultDate(context, *value.date);
         else
-            resultNumber(context, decimalResult(numberOf(argv[0]) * numberOf(argv[1])));
-    });
-}
-
-// "+" and "-" beside a date: days are added to a date, and two dates differ by days.
-void arithmeticFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    guarded(context, [&] {
-        if (isNull(argv[0]) || isNull(argv[2])) {
-            sqlite3_result_null(context);
-            return;
-        }
-        const bool subtract = textOf(argv[1]) == "-";
-        const auto leftDate = dateOf(argv[0]);
-        const auto rightDate = dateOf(argv[2]);
-        if (leftDate && rightDate) {
-            if (!subtract)
-                throw Error(975, "cannot add two dates");
-            resultNumber(context, leftDate->toDays() - rightDate->toDays());
-        } else if (leftDate) {
-            const double days = numberOf(argv[2]);
-            resultDate(context, DateTime::fromDays(leftDate->toDays() + (subtract ? -days : days)));
-        } else if (rightDate) {
-            if (subtract)
-                throw Error(932, "inconsistent datatypes: expected NUMBER got DATE");
-            resultDate(context, DateTime::fromDays(rightDate->toDays() + numberOf(argv[0])));
-        } else {
-            const double left = numberOf(argv[0]);
-            const double right = numberOf(argv[2]);
-            resultNumber(context, decimalResult(subtract ? left - right : left + right));
-        }
+            resultNumber(context, value.number);
     });
 }
 
@@ -605,9 +634,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     for (const int argc : {2, 3})
         define(db, "substr", argc, substrFunction);
     define(db, "concat", -1, concatFunction);
-    define(db, "orvan_divide", 2, divideFunction);
-    define(db, "orvan_multiply", 2, multiplyFunction);
-    define(db, "orvan_arithmetic", 3, arithmeticFunction);
+    define(db, "orvan_arithmetic", -1, arithmeticFunction);
     define(db, "add_months", 2, addMonthsFunction);
     define(db, "last_day", 1, lastDayFunction);
     for (const int argc : {1, 2}) {

@@ -1,8 +1,11 @@
 #include "StatementCache.h"
 
+#include "engine/Error.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace engine {
 
@@ -44,6 +47,23 @@ std::shared_ptr<const StatementShape> shapeOf(sqlite3_stmt* statement,
     }
     return shape;
 }
+// A statement runs whole or not at all: text SQLite did not read (a second statement) is refused,
+// never dropped. Blanks and comments may stay.
+void requireNothingAfter(std::string_view rest) {
+    while (!rest.empty()) {
+        if (std::isspace(static_cast<unsigned char>(rest.front()))) {
+            rest.remove_prefix(1);
+        } else if (rest.starts_with("--")) {
+            const auto end = rest.find('\n');
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+        } else if (rest.starts_with("/*") && rest.find("*/", 2) != std::string_view::npos) {
+            rest.remove_prefix(rest.find("*/", 2) + 2);
+        } else {
+            throw Error(Error::InvalidCharacter, "invalid character: text after the end of the statement (" +
+                                                     std::string(rest.substr(0, 40)) + ")");
+        }
+    }
+}
 } // namespace
 
 std::unique_ptr<PreparedStatement>
@@ -55,10 +75,14 @@ StatementCache::take(const std::string& sql, const std::vector<std::string>& quo
         return statement;
     }
     auto statement = std::make_unique<PreparedStatement>();
+    const char* tail = nullptr;
     rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                            &statement->handle, nullptr);
+                            &statement->handle, &tail);
     if (rc != SQLITE_OK)
         return nullptr;
+    if (!statement->handle)
+        throw Error(Error::UnsupportedSyntax, "invalid SQL statement (empty)");
+    requireNothingAfter(std::string_view(tail, static_cast<std::size_t>(sql.c_str() + sql.size() - tail)));
     statement->sql = sql;
     statement->shape = shapeOf(statement->handle, quotedAliases);
     return statement;

@@ -44,16 +44,11 @@ protected:
         const std::string inputFile = m_database.folder() + "/input.sql";
         const std::string errorFile = m_database.folder() + "/stderr.txt";
         std::ofstream(inputFile) << input;
-        std::string command = std::string(ORVAN_SQL_BINARY) + " --config " + quoted(m_settings);
-        // Appended piece by piece: "literal" + temporary string trips GCC 12's -Wrestrict at -O3.
-        for (const auto& argument : arguments) {
-            command += ' ';
-            command += quoted(argument);
-        }
-        command += " < ";
-        command += quoted(inputFile);
-        command += " 2> ";
-        command += quoted(errorFile);
+        std::string command = ORVAN_SQL_BINARY;
+        command.append(" --config ").append(quoted(m_settings));
+        for (const auto& argument : arguments)
+            command.append(1, ' ').append(quoted(argument));
+        command.append(" < ").append(quoted(inputFile)).append(" 2> ").append(quoted(errorFile));
         ProgramRun result;
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[4096];

@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace engine::test {
 namespace {
@@ -78,6 +81,85 @@ TEST(SettingsTest, MissingFileIsAClearError) {
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), Error::Configuration);
         EXPECT_NE(error.text().find("/nonexistent/orvan.ini"), std::string::npos);
+    }
+}
+
+struct SettingsCase {
+    const char* name;
+    const char* text;
+    const char* refusal; // a part of the error, nullptr when the file loads
+};
+
+// clang-format off
+const std::vector<SettingsCase> settingsCases = {
+    {"ByteOrderMark", "\xEF\xBB\xBF[aliases]\nORVAN=/data/orvan.db\n", nullptr},
+    {"UnclosedSection", "[aliases\nORVAN=/data/orvan.db\n", "line 1: the section [aliases lacks its closing ]"},
+    {"UnknownLine", "[aliases]\nORVAN /data/orvan.db\n", "line 2: neither a [section] nor a key=value line"},
+    {"KeyBeforeAnySection", "ORVAN=/data/orvan.db\n", "line 1: a key=value line before any [section]"},
+    {"ClockOffsetNotANumber", "[aliases]\nORVAN=/data/orvan.db\n[server]\nclock_offset_seconds=1h\n",
+     "line 4: clock_offset_seconds in [server] is not a whole number"},
+    {"EmptyBusyTimeout", "[server]\nbusy_timeout_ms=\n", "line 2: busy_timeout_ms in [server]"},
+};
+// clang-format on
+
+class SettingsFileTest : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsFileTest, LoadsOrNamesFileLineAndFault) {
+    TestDatabase database;
+    const std::string path = writeSettings(database, GetParam().text, 0644);
+    Settings settings;
+    try {
+        settings.load(path);
+        EXPECT_EQ(GetParam().refusal, nullptr) << "loaded";
+        EXPECT_EQ(settings.aliasPath("ORVAN"), "/data/orvan.db");
+    } catch (const Error& error) {
+        ASSERT_NE(GetParam().refusal, nullptr) << error.what();
+        EXPECT_EQ(error.code(), Error::Configuration);
+        EXPECT_NE(error.text().find(path + ", " + GetParam().refusal), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsFileTest, ::testing::ValuesIn(settingsCases), caseName<SettingsCase>);
+
+TEST(SettingsTest, FolderIsNotASettingsFile) {
+    TestDatabase database;
+    try {
+        Settings().load(database.folder());
+        FAIL();
+    } catch (const Error& error) {
+        EXPECT_NE(error.text().find(database.folder() + " is a folder"), std::string::npos) << error.what();
+    }
+}
+
+TEST(SettingsTest, BadNumberFromTheEnvironmentStopsTheConnection) {
+    TestDatabase database;
+    setenv("ORVAN_CLOCK_OFFSET_SECONDS", "ten", 1);
+    try {
+        database.open();
+        ADD_FAILURE() << "a clock offset of \"ten\" was ignored";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), Error::Configuration);
+        EXPECT_NE(error.text().find("clock_offset_seconds"), std::string::npos);
+    }
+    unsetenv("ORVAN_CLOCK_OFFSET_SECONDS");
+}
+
+// An alias that names a file which is no database: refused with its path, the file left as it was.
+TEST(SettingsTest, FileThatIsNoDatabaseIsRefusedUntouched) {
+    TestDatabase database;
+    for (const std::string& content : {std::string(), std::string("apenas texto\n")}) {
+        const std::string path = database.folder() + "/outro.db";
+        std::ofstream(path, std::ios::trunc) << content;
+        try {
+            Connection::open(path, "u", "p");
+            ADD_FAILURE() << "opened a file of " << content.size() << " bytes";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), Error::UnresolvedAlias);
+            EXPECT_NE(error.text().find(path), std::string::npos) << error.what();
+        }
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), content);
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
     }
 }
 

@@ -16,7 +16,11 @@ TestDatabase::TestDatabase(const std::string& schemaAndRows) {
         throw std::runtime_error("cannot create a temporary folder");
     m_folder = pattern;
     m_path = m_folder + "/test.db";
-    run(schemaAndRows);
+    // The engine refuses a file without tables, as it refuses any file that is no database.
+    static const std::string minimalSchema = "CREATE TABLE ORACLE_SEQUENCES (SEQUENCE_NAME TEXT PRIMARY KEY, "
+                                             "LAST_NUMBER INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL "
+                                             "DEFAULT 1)";
+    run(schemaAndRows.empty() ? minimalSchema : schemaAndRows);
 }
 
 TestDatabase::~TestDatabase() {
@@ -46,8 +50,8 @@ std::string rowsText(const ResultSet& result) {
         if (!text.empty())
             text += ";";
         for (std::size_t i = 0; i < row.size(); ++i) {
-            // Two appends: "literal" + temporary string trips GCC 12's -Wrestrict at -O3.
-            text += i ? "|" : "";
+            if (i)
+                text += '|';
             text += row[i].isNull() ? std::string("~") : row[i].text();
         }
     }

@@ -84,4 +84,17 @@ TEST_F(HostTest, AWrongLoginIsReportedWithoutThePassword) {
     EXPECT_FALSE(output.contains(QStringLiteral("Wrong987")));
 }
 
+// Qt has a -plugin option of its own; both spellings of ours must reach the host, never Qt.
+TEST_F(HostTest, PluginOptionIsTheHostsInBothSpellings) {
+    const QString missing = dir.filePath(QStringLiteral("sem-plugin.so"));
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--plugin"), missing},
+                                         QStringList{QStringLiteral("--plugin=") + missing}}) {
+        EXPECT_EQ(run(arguments +
+                      QStringList{QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("shots"))}),
+                  1);
+        EXPECT_TRUE(output.contains(QStringLiteral("cannot load the plug-in: ") + missing))
+            << output.toStdString();
+    }
+}
+
 } // namespace

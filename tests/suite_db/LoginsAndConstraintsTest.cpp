@@ -20,6 +20,8 @@ int errorCode(const std::function<void()>& action) {
     return 0;
 }
 
+const std::string hugePassword(1 << 20, 'x');
+
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override { db.standard(); }
@@ -40,9 +42,19 @@ TEST_F(LoginTest, LoginsAreCheckedAgainstTheStoredHash) {
         {"wrong password", TestDatabase::user, "senha-errada", engine::Error::InvalidLogin},
         {"empty password", TestDatabase::user, "", engine::Error::InvalidLogin},
         {"unknown user", "INTRUSO", TestDatabase::password, engine::Error::InvalidLogin},
+        {"password over the length cap", TestDatabase::user, hugePassword.c_str(), 972},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorCode([&] { db.connect(c.user, c.password); }), c.expected) << c.name;
+}
+
+TEST_F(LoginTest, HashOfAnEarlierVersionStillVerifies) {
+    // Two SHA-256 rounds over salt "00ff" and "senha-antiga", as older stand-in databases hold them.
+    suite_db::Fixture(db.path()).execute(
+        "UPDATE ORVAN__USUARIO SET SAL = '00ff', ITERACOES = 2, HASH_SENHA = "
+        "'0273e148bb5670d92110f6d08104f9ead061fa136a9befa066872e7ea5bee554'");
+    EXPECT_EQ(errorCode([&] { db.connect(TestDatabase::user, "senha-antiga"); }), 0);
+    EXPECT_EQ(errorCode([&] { db.connect(TestDatabase::user, "senha-nova"); }), engine::Error::InvalidLogin);
 }
 
 TEST_F(LoginTest, DisabledLoginIsRefused) {
@@ -58,6 +70,7 @@ TEST_F(LoginTest, RolePasswordIsCheckedForAGrantedRole) {
     EXPECT_EQ(setRole("ORVAN_USER", TestDatabase::rolePassword), 0);
     EXPECT_EQ(setRole("ORVAN_USER", "SENHAERRADA"), engine::Error::RoleNotGranted);
     EXPECT_EQ(setRole("OUTRA_ROLE", TestDatabase::rolePassword), engine::Error::RoleNotGranted);
+    EXPECT_EQ(setRole("ORVAN_USER", std::string(1 << 20, 'x')), 972) << "refused before any hashing";
 
     suite_db::Fixture(db.path()).execute("DELETE FROM ORVAN__USUARIO_ROLE");
     EXPECT_EQ(setRole("ORVAN_USER", TestDatabase::rolePassword), engine::Error::RoleNotGranted)

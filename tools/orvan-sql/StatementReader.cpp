@@ -24,13 +24,19 @@ bool startsBlock(const std::string& statement) {
 }
 } // namespace
 
+// Each line is looked at once: whether a statement is a block is settled by its first line that is
+// not blank, so a long script (or a long statement) is read in time proportional to its size.
 std::vector<std::string> readStatements(std::istream& input) {
     std::vector<std::string> statements;
     std::string current;
+    bool started = false;
+    bool block = false;
     auto flush = [&] {
-        if (!trimmed(current).empty())
-            statements.push_back(trimmed(current));
+        const std::string statement = trimmed(current);
+        if (!statement.empty())
+            statements.push_back(statement);
         current.clear();
+        started = false;
     };
     for (std::string line; std::getline(input, line);) {
         const std::string bare = trimmed(line);
@@ -38,8 +44,14 @@ std::vector<std::string> readStatements(std::istream& input) {
             flush();
             continue;
         }
-        current += line + "\n";
-        if (!startsBlock(current) && !bare.empty() && bare.back() == ';') {
+        current.append(line).append(1, '\n');
+        if (bare.empty())
+            continue;
+        if (!started) {
+            started = true;
+            block = startsBlock(bare);
+        }
+        if (!block && bare.back() == ';') {
             current = trimmed(current);
             current.pop_back();
             flush();

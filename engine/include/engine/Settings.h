@@ -16,7 +16,10 @@ namespace engine {
 //                        busy_timeout_ms=5000
 //   [library]            server_name, user_name, password, role_password   env ORVAN_<KEY upper-case>
 //
-// A file that holds secrets and is readable by group or others is refused with a clear error.
+// A file that holds secrets and is readable by group or others is refused with a clear error, and so
+// is a line the reader does not understand (named by file and line); a UTF-8 byte-order mark is fine.
+ENGINE_EXPORT std::optional<long long> parseInteger(const std::string& text); // whole text, or nothing
+
 class ENGINE_EXPORT Settings {
 public:
     static Settings& instance();
@@ -24,6 +27,8 @@ public:
     void load(const std::string& path);          // throws engine::Error when unreadable or too open
     void loadFromEnvironment();                  // the file named by ORVAN_CONFIG, if any
     std::optional<std::string> value(const std::string& section, const std::string& key) const;
+    // A whole number, or Error(Configuration) naming the setting when the value is not one.
+    std::optional<long long> integer(const std::string& section, const std::string& key) const;
     void set(const std::string& section, const std::string& key, const std::string& value);
     std::string path() const { return m_path; }
 

@@ -5,6 +5,7 @@
 #include "engine/Error.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine::dialect {
 
@@ -178,9 +179,14 @@ std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& 
     } else {
         return 1;
     }
+    if (replacement.size() == replaced) { // NVL(...), SCHEMA.FUNC(...): no shifting of a long level
+        std::move(replacement.begin(), replacement.end(), level.begin() + static_cast<std::ptrdiff_t>(i));
+        return replaced;
+    }
     level.erase(level.begin() + static_cast<std::ptrdiff_t>(i),
                 level.begin() + static_cast<std::ptrdiff_t>(i + replaced));
-    level.insert(level.begin() + static_cast<std::ptrdiff_t>(i), replacement.begin(), replacement.end());
+    level.insert(level.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(replacement.begin()),
+                 std::make_move_iterator(replacement.end()));
     return replacement.size();
 }
 

@@ -2,6 +2,9 @@
 
 #include "engine/Error.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace engine::dialect {
 
 namespace {
@@ -58,11 +61,11 @@ std::size_t primaryStart(const Sequence& level, std::size_t last) {
 
 // The last node of the primary that starts at `first`.
 std::size_t primaryEnd(const Sequence& level, std::size_t first) {
+    while (first < level.size() && isSign(level[first]))
+        ++first; // - - 1: a chain of signs, however long, belongs to the primary after it
     if (first >= level.size())
         throw Error(936, "missing expression");
     const Node& node = level[first];
-    if (isSign(node))
-        return primaryEnd(level, first + 1);
     if (node.isWord("CASE")) {
         int depth = 0;
         for (std::size_t i = first; i < level.size(); ++i) {
@@ -96,75 +99,119 @@ std::size_t termEnd(const Sequence& level, std::size_t first) {
     return end;
 }
 
-Sequence slice(const Sequence& level, std::size_t first, std::size_t last) {
-    return Sequence(level.begin() + static_cast<Offset>(first),
-                    level.begin() + static_cast<Offset>(last + 1));
+void moveRange(Sequence& from, std::size_t first, std::size_t last, Sequence& to) {
+    std::move(from.begin() + static_cast<Offset>(first), from.begin() + static_cast<Offset>(last + 1),
+              std::back_inserter(to));
 }
 
-Sequence call(const char* function, const std::vector<Sequence>& arguments) {
-    return {Node::word(function), Node::group(joined(arguments, Node::symbol(",")))};
-}
+// The call a chain of operators becomes. SQLite takes at most 127 arguments in a call, so a longer
+// chain goes on in a call whose first argument is the call before it: 1,000 terms nest 16 deep,
+// not 999. Operands are moved into the call's argument list, never copied.
+class ChainCall {
+public:
+    ChainCall(const char* function, bool passesOperators)
+        : m_function(function)
+        , m_passesOperators(passesOperators) {}
 
-// Replaces nodes first..last with `replacement`; gives the index of its last node.
-std::size_t replace(Sequence& level, std::size_t first, std::size_t last, const Sequence& replacement) {
-    level.erase(level.begin() + static_cast<Offset>(first), level.begin() + static_cast<Offset>(last + 1));
-    level.insert(level.begin() + static_cast<Offset>(first), replacement.begin(), replacement.end());
-    return first + replacement.size() - 1;
-}
-
-// date + days, date - days and date - date: the adapter does not know which columns hold dates,
-// so the values decide at run time.
-void rewriteDateArithmetic(Sequence& level) {
-    for (std::size_t i = 1; i + 1 < level.size(); ++i) {
-        if (!isSign(level[i]) || !followsOperand(level, i))
-            continue;
-        const std::size_t first = termStart(level, i - 1);
-        const std::size_t last = termEnd(level, i + 1);
-        const Sequence left = slice(level, first, i - 1);
-        const Sequence right = slice(level, i + 1, last);
-        i = replace(level, first, last,
-                    call("orvan_arithmetic", {left, {Node::string(level[i].text)}, right}));
+    // The first operand: nodes first..last of `level`.
+    void start(Sequence& level, std::size_t first, std::size_t last) {
+        moveRange(level, first, last, m_inside);
+        m_arguments = 1;
     }
-}
 
-// "*" and "/" from left to right: each earlier one is a call by now, so the left operand is one
-// primary. "/" divides as decimals do and refuses a zero divisor; both give decimal results.
-void rewriteMultiplication(Sequence& level) {
-    for (std::size_t i = 0; i < level.size(); ++i) {
-        if (!isMultiplicative(level[i]) || !followsOperand(level, i))
-            continue; // the * of SELECT * and COUNT(*)
-        const std::size_t first = primaryStart(level, i - 1);
-        const std::size_t last = primaryEnd(level, i + 1);
-        const Sequence left = slice(level, first, i - 1);
-        const Sequence right = slice(level, i + 1, last);
-        const char* function = level[i].isSymbol("/") ? "orvan_divide" : "orvan_multiply";
-        i = replace(level, first, last, call(function, {left, right}));
-    }
-}
-
-void rewriteConcatenation(Sequence& level) {
-    for (std::size_t i = 0; i < level.size(); ++i) {
-        if (!level[i].isSymbol("||"))
-            continue;
-        if (i == 0)
-            throw Error(936, "missing expression before ||");
-        const std::size_t first = termStart(level, i - 1);
-        std::vector<Sequence> operands{slice(level, first, i - 1)};
-        std::size_t last = i - 1;
-        while (last + 1 < level.size() && level[last + 1].isSymbol("||")) {
-            const std::size_t end = termEnd(level, last + 2);
-            operands.push_back(slice(level, last + 2, end));
-            last = end;
+    void add(const std::string& operation, Sequence& level, std::size_t first, std::size_t last) {
+        if (m_arguments + (m_passesOperators ? 2 : 1) > maxArguments) {
+            Sequence previous = finish();
+            std::move(previous.begin(), previous.end(), std::back_inserter(m_inside));
+            m_arguments = 1;
         }
-        i = replace(level, first, last, call("concat", operands));
+        if (m_passesOperators) {
+            m_inside.push_back(Node::symbol(","));
+            m_inside.push_back(Node::string(operation));
+            ++m_arguments;
+        }
+        m_inside.push_back(Node::symbol(","));
+        moveRange(level, first, last, m_inside);
+        ++m_arguments;
     }
+
+    Sequence finish() {
+        Sequence call;
+        call.push_back(Node::word(m_function));
+        call.push_back(Node::group(std::move(m_inside)));
+        m_inside = Sequence();
+        return call;
+    }
+
+private:
+    static constexpr std::size_t maxArguments = 127;
+    const char* m_function;
+    bool m_passesOperators;
+    Sequence m_inside;
+    std::size_t m_arguments = 0;
+};
+
+enum class Chain { Multiplicative, Additive, Concatenation };
+
+bool isChainOperator(Chain chain, const Node& node) {
+    switch (chain) {
+    case Chain::Multiplicative:
+        return isMultiplicative(node);
+    case Chain::Additive:
+        return isSign(node);
+    case Chain::Concatenation:
+        return node.isSymbol("||");
+    }
+    return false;
+}
+
+// One pass over the level, left to right: each run of binary operators of one kind becomes one
+// chain call, the operands moved into it. Linear in the level's size however long the run.
+//  - "*" and "/" (primaries as operands): decimal results, a zero divisor refused;
+//  - "+" and "-" (terms as operands): the values decide at run time whether they count days, since
+//    the adapter does not know which columns hold dates;
+//  - "||": NULL operands add nothing.
+void rewriteChains(Sequence& level, Chain chain) {
+    if (std::none_of(level.begin(), level.end(),
+                     [&](const Node& node) { return isChainOperator(chain, node); }))
+        return; // nothing to fold: the level is left where it is
+    const bool primaries = chain == Chain::Multiplicative;
+    Sequence out;
+    out.reserve(level.size());
+    std::size_t i = 0;
+    while (i < level.size()) {
+        if (!isChainOperator(chain, level[i])) {
+            out.push_back(std::move(level[i++]));
+            continue;
+        }
+        if (chain == Chain::Concatenation ? out.empty() : !followsOperand(out, out.size())) {
+            if (chain == Chain::Concatenation)
+                throw Error(936, "missing expression before ||");
+            out.push_back(std::move(level[i++])); // a sign, or the * of SELECT * and COUNT(*)
+            continue;
+        }
+        const std::size_t leftStart =
+            primaries ? primaryStart(out, out.size() - 1) : termStart(out, out.size() - 1);
+        ChainCall call(chain == Chain::Concatenation ? "concat" : "orvan_arithmetic",
+                       chain != Chain::Concatenation);
+        call.start(out, leftStart, out.size() - 1);
+        out.resize(leftStart);
+        while (i < level.size() && isChainOperator(chain, level[i])) {
+            const std::size_t last = primaries ? primaryEnd(level, i + 1) : termEnd(level, i + 1);
+            call.add(level[i].text, level, i + 1, last);
+            i = last + 1;
+        }
+        Sequence replacement = call.finish();
+        std::move(replacement.begin(), replacement.end(), std::back_inserter(out));
+    }
+    level = std::move(out);
 }
 } // namespace
 
 void rewriteOperators(Sequence& level) {
-    rewriteMultiplication(level);
-    rewriteDateArithmetic(level);
-    rewriteConcatenation(level);
+    rewriteChains(level, Chain::Multiplicative);
+    rewriteChains(level, Chain::Additive);
+    rewriteChains(level, Chain::Concatenation);
 }
 
 } // namespace engine::dialect

@@ -40,6 +40,8 @@ bool markedAnywhere(const Sequence& sequence, bool enterQueries) {
 std::vector<FromItem> fromItems(const Sequence& from) {
     std::vector<FromItem> items;
     for (auto& piece : split(from)) {
+        if (piece.empty())
+            throw Error(903, "invalid table name (an empty item in the FROM list)");
         FromItem item;
         item.position = items.size();
         const Node& last = piece.back();

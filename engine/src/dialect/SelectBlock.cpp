@@ -1,5 +1,9 @@
 #include "SelectBlock.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
+
 namespace engine::dialect {
 
 namespace {
@@ -45,14 +49,14 @@ std::pair<std::size_t, std::size_t> selectList(const Sequence& block) {
     return {start, end};
 }
 
-bool hasAlias(const Sequence& item) {
+bool hasAlias(std::span<const Node> item) {
     if (item.size() < 2 || !isAliasName(item.back()))
         return false;
     const Node& before = item[item.size() - 2];
     return before.isWord("AS") || before.kind != Node::Kind::Symbol;
 }
 
-std::string headingText(const Sequence& sequence) {
+std::string headingText(std::span<const Node> sequence) {
     std::string text;
     for (const Node& node : sequence) {
         switch (node.kind) {
@@ -80,7 +84,7 @@ std::string headingText(const Sequence& sequence) {
     return text;
 }
 
-std::string headingOf(const Sequence& item) {
+std::string headingOf(std::span<const Node> item) {
     if (item.empty() || hasAlias(item))
         return {};
     if (item.size() > 1)
@@ -98,14 +102,29 @@ std::string headingOf(const Sequence& item) {
 }
 } // namespace
 
+// The items of the select list between `start` and `end`, as [first, last) ranges of the block:
+// statements can be long, so the list is neither copied nor split into new sequences.
+std::vector<std::pair<std::size_t, std::size_t>> itemRanges(const Sequence& block, std::size_t start,
+                                                            std::size_t end) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::size_t first = start;
+    for (std::size_t i = start; i < end; ++i) {
+        if (block[i].isSymbol(",")) {
+            ranges.emplace_back(first, i);
+            first = i + 1;
+        }
+    }
+    ranges.emplace_back(first, end);
+    return ranges;
+}
+
 std::vector<std::string> oracleHeadings(const Sequence& block) {
     const auto [start, end] = selectList(block);
     std::vector<std::string> headings;
     if (start >= end)
         return headings;
-    for (const auto& item : split(Sequence(block.begin() + static_cast<std::ptrdiff_t>(start),
-                                           block.begin() + static_cast<std::ptrdiff_t>(end))))
-        headings.push_back(headingOf(item));
+    for (const auto& [first, last] : itemRanges(block, start, end))
+        headings.push_back(headingOf(std::span<const Node>(block.data() + first, last - first)));
     return headings;
 }
 
@@ -113,18 +132,24 @@ void applyHeadings(Sequence& block, const std::vector<std::string>& headings) {
     const auto [start, end] = selectList(block);
     if (start >= end)
         return;
-    auto items = split(Sequence(block.begin() + static_cast<std::ptrdiff_t>(start),
-                                block.begin() + static_cast<std::ptrdiff_t>(end)));
-    if (items.size() != headings.size())
+    const auto ranges = itemRanges(block, start, end);
+    if (ranges.size() != headings.size())
         return;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!headings[i].empty())
-            items[i].insert(items[i].end(), {Node::word("AS"), Node::name({{headings[i], true}})});
+    Sequence rebuilt;
+    rebuilt.reserve(block.size() + 2 * ranges.size());
+    std::move(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(start), std::back_inserter(rebuilt));
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        if (k)
+            rebuilt.push_back(Node::symbol(","));
+        std::move(block.begin() + static_cast<std::ptrdiff_t>(ranges[k].first),
+                  block.begin() + static_cast<std::ptrdiff_t>(ranges[k].second), std::back_inserter(rebuilt));
+        if (!headings[k].empty()) {
+            rebuilt.push_back(Node::word("AS"));
+            rebuilt.push_back(Node::name({{headings[k], true}}));
+        }
     }
-    const Sequence list = joined(items, Node::symbol(","));
-    block.erase(block.begin() + static_cast<std::ptrdiff_t>(start),
-                block.begin() + static_cast<std::ptrdiff_t>(end));
-    block.insert(block.begin() + static_cast<std::ptrdiff_t>(start), list.begin(), list.end());
+    std::move(block.begin() + static_cast<std::ptrdiff_t>(end), block.end(), std::back_inserter(rebuilt));
+    block = std::move(rebuilt);
 }
 
 SelectClauses findClauses(const Sequence& block) {
@@ -151,7 +176,14 @@ void forEachSelectBlock(Sequence& level, const std::function<void(Sequence&)>& r
     std::size_t first = 0;
     while (first < level.size() && !level[first].isWord("SELECT"))
         ++first;
-    Sequence rebuilt(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(first));
+    const bool compound = std::any_of(level.begin(), level.end(), isSetOperator);
+    if (first == 0 && !compound) {
+        rewrite(level); // one block and nothing before it: rewritten where it stands
+        return;
+    }
+    Sequence rebuilt(std::make_move_iterator(level.begin()),
+                     std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(first)));
+    rebuilt.reserve(level.size());
     Sequence block;
     for (std::size_t i = first; i < level.size(); ++i) {
         if (!isSetOperator(level[i])) {
@@ -159,12 +191,12 @@ void forEachSelectBlock(Sequence& level, const std::function<void(Sequence&)>& r
             continue;
         }
         rewrite(block);
-        rebuilt.insert(rebuilt.end(), block.begin(), block.end());
+        std::move(block.begin(), block.end(), std::back_inserter(rebuilt));
         block.clear();
         rebuilt.push_back(level[i].isWord("MINUS") ? Node::word("EXCEPT") : std::move(level[i]));
     }
     rewrite(block);
-    rebuilt.insert(rebuilt.end(), block.begin(), block.end());
+    std::move(block.begin(), block.end(), std::back_inserter(rebuilt));
     level = std::move(rebuilt);
 }
 

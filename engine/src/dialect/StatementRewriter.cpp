@@ -266,17 +266,23 @@ Translation translateBlock(const std::vector<Token>& tokens) {
 } // namespace
 
 Translation translateTokens(const std::vector<Token>& allTokens) {
-    std::vector<Token> tokens = allTokens;
+    if (allTokens.empty())
+        throw Error(900, "invalid SQL statement (empty)");
+    if (isWordToken(allTokens.front(), "DECLARE"))
+        unsupported("PL/SQL DECLARE section");
+    if (isWordToken(allTokens.front(), "BEGIN"))
+        return translateBlock(allTokens);
+    std::size_t end = allTokens.size();
+    while (end > 0 && allTokens[end - 1].kind == TokenKind::Symbol && allTokens[end - 1].text == ";")
+        --end;
+    // Only a statement with a trailing ";" is copied without it: long statements are not copied whole.
+    std::vector<Token> withoutSemicolons;
+    if (end < allTokens.size())
+        withoutSemicolons.assign(allTokens.begin(), allTokens.begin() + static_cast<std::ptrdiff_t>(end));
+    const std::vector<Token>& tokens = end < allTokens.size() ? withoutSemicolons : allTokens;
     if (tokens.empty())
         throw Error(900, "invalid SQL statement (empty)");
     const Token& first = tokens.front();
-    if (isWordToken(first, "DECLARE"))
-        unsupported("PL/SQL DECLARE section");
-    if (isWordToken(first, "BEGIN"))
-        return translateBlock(tokens);
-
-    while (!tokens.empty() && tokens.back().kind == TokenKind::Symbol && tokens.back().text == ";")
-        tokens.pop_back();
     if (std::any_of(tokens.begin(), tokens.end(),
                     [](const Token& token) { return token.kind == TokenKind::Symbol && token.text == ";"; }))
         throw Error(Error::InvalidCharacter,

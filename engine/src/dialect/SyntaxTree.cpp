@@ -30,42 +30,67 @@ std::string quotedIdentifier(const std::string& text) {
     return out + "\"";
 }
 
-std::string emitNode(const Node& node) {
+void emitInto(const Sequence& sequence, std::string& out);
+
+// Appends to one text: a group holding groups (a long operator chain nests calls) is never copied
+// once per level.
+void emitNodeInto(const Node& node, std::string& out) {
     switch (node.kind) {
-    case Node::Kind::Name: {
-        std::string out;
+    case Node::Kind::Name:
         for (std::size_t i = 0; i < node.parts.size(); ++i) {
             if (i)
                 out += '.';
             out += node.parts[i].quoted ? quotedIdentifier(node.parts[i].text) : node.parts[i].text;
         }
-        return out;
-    }
-    case Node::Kind::String: {
-        std::string out = "'";
-        for (const char c : node.text)
-            out += c == '\'' ? std::string("''") : std::string(1, c);
-        return out + "'";
-    }
+        return;
+    case Node::Kind::String:
+        out += '\'';
+        for (const char c : node.text) {
+            out += c;
+            if (c == '\'')
+                out += c;
+        }
+        out += '\'';
+        return;
     case Node::Kind::Parameter:
-        return std::string(1, ':').append(node.text);
+        out.append(1, ':').append(node.text);
+        return;
     case Node::Kind::Group:
-        return std::string(1, '(').append(emit(node.children)).append(1, ')');
+        out += '(';
+        emitInto(node.children, out);
+        out += ')';
+        return;
     case Node::Kind::OuterJoinMark:
-        return "(+)";
+        out += "(+)";
+        return;
     case Node::Kind::Number:
     case Node::Kind::Symbol:
-        return node.text;
+        out += node.text;
+        return;
     }
-    return {};
+}
+
+void emitInto(const Sequence& sequence, std::string& out) {
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        const Node& node = sequence[i];
+        const bool tight = i == 0 || node.isSymbol(",") ||
+                           (node.kind == Node::Kind::Group && sequence[i - 1].kind == Node::Kind::Name &&
+                            !isReservedWord(sequence[i - 1]));
+        if (!tight)
+            out += ' ';
+        emitNodeInto(node, out);
+    }
 }
 
 struct TreeBuilder {
     const std::vector<Token>& tokens;
     std::size_t at = 0;
+    std::size_t depth = 0;
 
     Sequence level(bool inGroup) {
         Sequence sequence;
+        if (!inGroup)
+            sequence.reserve(tokens.size()); // one allocation for a long statement, not one per doubling
         while (at < tokens.size()) {
             const Token& token = tokens[at];
             if (token.kind == TokenKind::Symbol && token.text == ")") {
@@ -75,8 +100,14 @@ struct TreeBuilder {
                 return sequence;
             }
             if (token.kind == TokenKind::Symbol && token.text == "(") {
+                if (depth == maxNesting)
+                    throw Error(Error::UnsupportedSyntax,
+                                "invalid SQL statement: parentheses nested deeper than " +
+                                    std::to_string(maxNesting) + " levels");
                 ++at;
+                ++depth;
                 Node group = Node::group(level(true));
+                --depth;
                 if (group.children.size() == 1 && group.children[0].isSymbol("+"))
                     group = Node{Node::Kind::OuterJoinMark, {}, {}, {}};
                 sequence.push_back(std::move(group));
@@ -188,15 +219,7 @@ Sequence buildTree(const std::vector<Token>& tokens) {
 
 std::string emit(const Sequence& sequence) {
     std::string out;
-    for (std::size_t i = 0; i < sequence.size(); ++i) {
-        const Node& node = sequence[i];
-        const bool tight = i == 0 || node.isSymbol(",") ||
-                           (node.kind == Node::Kind::Group && sequence[i - 1].kind == Node::Kind::Name &&
-                            !isReservedWord(sequence[i - 1]));
-        if (!tight)
-            out += ' ';
-        out += emitNode(node);
-    }
+    emitInto(sequence, out);
     return out;
 }
 

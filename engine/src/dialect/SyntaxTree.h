@@ -40,6 +40,11 @@ struct Node {
 
 using Sequence = std::vector<Node>;
 
+// The deepest nesting of parentheses a statement may have. Every rewriter walks the tree
+// recursively, so this bound keeps them all far from the stack's end in any build; SQLite's own
+// parser gives up on nested expressions well before it.
+constexpr std::size_t maxNesting = 100;
+
 Sequence buildTree(const std::vector<Token>& tokens);
 std::string emit(const Sequence& sequence);
 

@@ -9,12 +9,28 @@
 namespace engine::dialect {
 
 namespace {
+// Bytes of UTF-8 sequences count as letters: Oracle takes national letters in names.
 bool isIdentifierStart(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalpha(byte) || c == '_' || byte >= 0x80;
 }
 
 bool isIdentifierPart(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
+    return isIdentifierStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$' || c == '#';
+}
+
+// The symbols of Oracle SQL that stand alone. Anything else outside a literal (a control
+// character, a bracket or backquote SQLite would read as quoting) could make SQLite read a
+// different statement than the one checked here, so it is refused.
+bool isSingleCharacterSymbol(char c) {
+    return std::string_view("(),.+-*/=<>;:@").find(c) != std::string_view::npos;
+}
+
+[[noreturn]] void invalidCharacter(std::string_view sql, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(sql[at]);
+    const std::string shown = std::isprint(byte) ? std::string(1, sql[at]) : "code " + std::to_string(byte);
+    throw Error(Error::InvalidCharacter,
+                "invalid character (" + shown + " at position " + std::to_string(at + 1) + ")");
 }
 
 std::string upper(std::string text) {
@@ -46,6 +62,9 @@ std::string readQuoted(std::string_view sql, std::size_t& at, char quote, int er
 std::vector<Token> tokenize(std::string_view sql) {
     static constexpr std::array<std::string_view, 9> twoCharacterSymbols = {
         "||", "<=", ">=", "<>", "!=", "^=", ":=", "=>", "**"};
+    // SQLite stops reading at a NUL, even inside a literal: what follows it would silently vanish.
+    if (const auto nul = sql.find('\0'); nul != std::string_view::npos)
+        invalidCharacter(sql, nul);
     std::vector<Token> tokens;
     std::size_t at = 0;
     while (at < sql.size()) {
@@ -126,6 +145,8 @@ std::vector<Token> tokenize(std::string_view sql) {
             at += 2;
             continue;
         }
+        if (!isSingleCharacterSymbol(c))
+            invalidCharacter(sql, at);
         tokens.push_back({TokenKind::Symbol, std::string(1, c)});
         ++at;
     }

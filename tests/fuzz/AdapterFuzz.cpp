@@ -1,0 +1,260 @@
+// Mutation fuzz of the Oracle adapter: statements of the project and known crashers, mutated by a
+// fixed-seed generator so that every run tries the same inputs in the same order. An input passes
+// when translation returns or throws engine::Error; a crash, a sanitizer report, another exception
+// or a translation slower than a few seconds fails the run, and the input is written out to keep.
+//
+//   fuzz_adapter --root DIR [--seconds N] [--iterations N] [--seed N]
+#include <engine/Error.h>
+#include <engine/OracleDialect.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    fs::path root;
+    double seconds = 60;
+    long long iterations = 100000;
+    std::uint64_t seed = 0x5eed0f0a11ce5ULL;
+};
+
+// xorshift64*: small, fast, and the same sequence on every machine.
+class Random {
+public:
+    explicit Random(std::uint64_t seed)
+        : m_state(seed ? seed : 1) {}
+    std::uint64_t next() {
+        m_state ^= m_state >> 12;
+        m_state ^= m_state << 25;
+        m_state ^= m_state >> 27;
+        return m_state * 0x2545F4914F6CDD1DULL;
+    }
+    std::size_t below(std::size_t bound) { return bound ? static_cast<std::size_t>(next() % bound) : 0; }
+
+private:
+    std::uint64_t m_state;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool skipped(const fs::path& relative) {
+    const std::string first = relative.begin()->string();
+    return first.starts_with("build") || first.starts_with(".") || first == "var";
+}
+
+// Every .sql file under the root, whole and cut into its statements (a ";" or "/" ending a line).
+std::vector<std::string> seeds(const fs::path& root) {
+    std::vector<std::string> out;
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path relative = fs::relative(it->path(), root);
+        if (it->is_directory() && skipped(relative)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file() && it->path().extension() == ".sql")
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end()); // the same order wherever the tree was checked out
+    for (const fs::path& file : files) {
+        const std::string text = readFile(file);
+        out.push_back(text);
+        std::string current;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string_view line(text.data() + start, end - start);
+            current.append(line);
+            const auto last = line.find_last_not_of(" \t\r\n");
+            if (last != std::string_view::npos && (line[last] == ';' || line.substr(0, last + 1) == "/")) {
+                out.push_back(current);
+                current.clear();
+            }
+            start = end;
+        }
+        if (!current.empty())
+            out.push_back(current);
+    }
+    return out;
+}
+
+const std::vector<std::string_view> dictionary = {"(+)",
+                                                  ",",
+                                                  ", ,",
+                                                  "(",
+                                                  ")",
+                                                  "((",
+                                                  "))",
+                                                  " FROM ",
+                                                  " WHERE ",
+                                                  "SELECT ",
+                                                  " || ",
+                                                  " - ",
+                                                  " + ",
+                                                  " * ",
+                                                  " / ",
+                                                  "'",
+                                                  "\"",
+                                                  "/*",
+                                                  "*/",
+                                                  "--",
+                                                  ";",
+                                                  "BEGIN ",
+                                                  " END;",
+                                                  "DECODE(",
+                                                  "NVL(",
+                                                  " UNION ",
+                                                  " MINUS ",
+                                                  " CASE ",
+                                                  " WHEN ",
+                                                  " THEN ",
+                                                  " END ",
+                                                  ":P",
+                                                  "@",
+                                                  std::string_view("\0", 1),
+                                                  " AND ",
+                                                  " OR ",
+                                                  " ON ",
+                                                  " JOIN ",
+                                                  "DUAL",
+                                                  ".NEXTVAL",
+                                                  "ORVAN_PEC.",
+                                                  " DATE '2024-01-01'",
+                                                  " SET ROLE ",
+                                                  " IDENTIFIED BY ",
+                                                  "[",
+                                                  "`",
+                                                  "\x01",
+                                                  "\xC3\xA7",
+                                                  " OVER (",
+                                                  " BETWEEN ",
+                                                  " IN (",
+                                                  " EXISTS (",
+                                                  " DELETE ",
+                                                  " UPDATE ",
+                                                  " INSERT INTO "};
+
+std::string mutate(const std::vector<std::string>& corpus, Random& random) {
+    std::string text = corpus[random.below(corpus.size())];
+    const std::size_t steps = 1 + random.below(4);
+    for (std::size_t step = 0; step < steps; ++step) {
+        const std::size_t at = random.below(text.size() + 1);
+        switch (random.below(7)) {
+        case 0: // a byte changed
+            if (!text.empty())
+                text[random.below(text.size())] = static_cast<char>(random.next());
+            break;
+        case 1: // a piece of SQL inserted
+            text.insert(at, dictionary[random.below(dictionary.size())]);
+            break;
+        case 2: // a range dropped
+            text.erase(at, random.below(16) + 1);
+            break;
+        case 3: { // a range repeated
+            const std::size_t length = std::min<std::size_t>(random.below(32) + 1, text.size() - at);
+            const std::string piece = text.substr(at, length);
+            const std::size_t times = 1 + random.below(64);
+            for (std::size_t i = 0; i < times; ++i)
+                text.insert(at, piece);
+            break;
+        }
+        case 4: { // the head of another statement spliced in
+            const std::string& other = corpus[random.below(corpus.size())];
+            text = text.substr(0, at) + other.substr(random.below(other.size() + 1));
+            break;
+        }
+        case 5: // cut short
+            text.resize(at);
+            break;
+        default: // a token's worth of ASCII
+            text.insert(at, 1, static_cast<char>(' ' + random.below(95)));
+            break;
+        }
+    }
+    return text;
+}
+
+[[noreturn]] void failWith(const std::string& input, const std::string& why) {
+    const fs::path kept = fs::temp_directory_path() / "fuzz_adapter_failure.sql";
+    std::ofstream(kept, std::ios::binary) << input;
+    std::cerr << "fuzz_adapter: " << why << "; the input is in " << kept << "\n";
+    std::exit(1);
+}
+
+void tryInput(const std::string& input) {
+    const auto start = Clock::now();
+    try {
+        engine::OracleDialect::translate(input);
+    } catch (const engine::Error&) {
+        // refused with an Oracle error: what it should do with malformed input
+    } catch (const std::exception& error) {
+        failWith(input, std::string("not an engine::Error: ") + error.what());
+    }
+    if (Clock::now() - start > std::chrono::seconds(5))
+        failWith(input, "translation took longer than 5 seconds");
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view name = argv[i];
+        const std::string value = argv[i + 1];
+        if (name == "--root")
+            options.root = value;
+        else if (name == "--seconds")
+            options.seconds = std::stod(value);
+        else if (name == "--iterations")
+            options.iterations = std::stoll(value);
+        else if (name == "--seed")
+            options.seed = std::stoull(value);
+        else
+            throw std::invalid_argument("unknown option " + std::string(name));
+    }
+    if (options.root.empty())
+        throw std::invalid_argument("--root DIR is required");
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Options options = parse(argc, argv);
+        const std::vector<std::string> corpus = seeds(options.root);
+        if (corpus.empty())
+            throw std::runtime_error("no .sql file under " + options.root.string());
+        for (const std::string& seed : corpus)
+            tryInput(seed);
+        Random random(options.seed);
+        const auto deadline = Clock::now() + std::chrono::duration<double>(options.seconds);
+        long long done = 0;
+        while (done < options.iterations && Clock::now() < deadline) {
+            tryInput(mutate(corpus, random));
+            ++done;
+        }
+        std::cout << "fuzz_adapter: " << corpus.size() << " seeds, " << done
+                  << " mutated inputs, no failure\n";
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "fuzz_adapter: " << error.what() << "\n";
+        return 2;
+    }
+}
