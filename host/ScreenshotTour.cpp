@@ -45,12 +45,14 @@ QWidget* foreground() {
     return nullptr;
 }
 
-// The offscreen platform has no window manager to hand size hints to, and says so for every window.
-const QString NoSizeHints = QStringLiteral("This plugin does not support propagateSizeHints()");
+// The offscreen platform has no window manager to hand size hints or a raise to, and says so for every
+// window: noise on the terminal of a run meant to take pictures.
+const QStringList PlatformRemarks = {QStringLiteral("This plugin does not support propagateSizeHints()"),
+                                     QStringLiteral("This plugin does not support raise()")};
 QtMessageHandler g_nextHandler = nullptr;
 
-void withoutSizeHintRemarks(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message == NoSizeHints)
+void withoutPlatformRemarks(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (PlatformRemarks.contains(message))
         return;
     if (g_nextHandler != nullptr)
         g_nextHandler(type, context, message);
@@ -59,7 +61,7 @@ void withoutSizeHintRemarks(QtMsgType type, const QMessageLogContext& context, c
 } // namespace
 
 void ScreenshotTour::preparePlatform() {
-    g_nextHandler = qInstallMessageHandler(withoutSizeHintRemarks);
+    g_nextHandler = qInstallMessageHandler(withoutPlatformRemarks);
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
     // The platform reads its screens from a file when it starts; the file stays until the program ends.
