@@ -8,6 +8,7 @@
 #include "PdfText.h"
 #include "Plugin.h"
 #include "SuiteFixture.h"
+#include "tests/support/TopLevelWindows.h"
 
 #include "platform/data/Query.h"
 #include "platform/grid/GridColumn.h"
@@ -75,11 +76,7 @@ protected:
         plugin->DBSync(0, host.handle(), 0);
     }
 
-    void TearDown() override {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == QStringLiteral("F_LiberacaoCotaOC"))
-                delete window;
-    }
+    void TearDown() override { deleteTopLevelWindows(QStringLiteral("F_LiberacaoCotaOC")); }
 
     suite_db::Fixture& rows() {
         if (!m_rows)

@@ -4,6 +4,7 @@
 #include "Operator.h"
 #include "Plugin.h"
 #include "SuiteFixture.h"
+#include "tests/support/TopLevelWindows.h"
 
 #include "platform/data/Query.h"
 #include "platform/grid/GridBandedTableView.h"
@@ -74,15 +75,7 @@ protected:
         plugin->DBSync(0, host.handle(), 0);
     }
 
-    void TearDown() override {
-        // Deleting a list deletes the windows it owns: collect guarded pointers before deleting any.
-        QList<QPointer<QWidget>> open;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == QStringLiteral("F_LiberacaoCotaOC"))
-                open << window;
-        for (const QPointer<QWidget>& window : open)
-            delete window.data();
-    }
+    void TearDown() override { deleteTopLevelWindows(QStringLiteral("F_LiberacaoCotaOC")); }
 
     suite_db::Fixture& rows() {
         if (!m_rows)
