@@ -1,5 +1,7 @@
 #include "host/ErrorRoad.h"
 
+#include "host/ScreenshotTour.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -159,11 +161,8 @@ void ErrorScreenshotTour::reportToPng() {
 }
 
 void ErrorScreenshotTour::capture(QWidget* window, const QString& name) {
-    QApplication::processEvents();
-    const QString path = QDir(m_directory).filePath(name + QStringLiteral(".png"));
-    if (!window->grab().save(path, "PNG"))
-        qWarning("orvan-host: cannot write %s", qUtf8Printable(path));
-    else
+    const QString path = writePicture(window, m_directory, name);
+    if (!path.isEmpty())
         m_written << path;
 }
 

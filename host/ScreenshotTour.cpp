@@ -160,13 +160,19 @@ void ScreenshotTour::onDetail(QWidget* detail) {
     });
 }
 
-void ScreenshotTour::capture(QWidget* window, const QString& name) {
+QString writePicture(QWidget* window, const QString& directory, const QString& name) {
     // Let pending layout and paint events run so that the picture shows the settled screen.
     QApplication::processEvents();
-    const QString path = QDir(m_directory).filePath(name + QStringLiteral(".png"));
-    if (!window->grab().save(path, "PNG"))
-        qWarning("orvan-host: cannot write %s", qUtf8Printable(path));
-    else
+    const QString path = QDir(directory).filePath(name + QStringLiteral(".png"));
+    if (window->grab().save(path, "PNG"))
+        return path;
+    qWarning("orvan-host: cannot write %s", qUtf8Printable(path));
+    return {};
+}
+
+void ScreenshotTour::capture(QWidget* window, const QString& name) {
+    const QString path = writePicture(window, m_directory, name);
+    if (!path.isEmpty())
         m_written << path;
 }
 

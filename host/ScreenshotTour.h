@@ -9,6 +9,10 @@ class QWidget;
 
 namespace host {
 
+// Renders a window to DIR/<name>.png once pending layout and paint events have run; returns the path,
+// or an empty text (after a warning) when the file cannot be written.
+QString writePicture(QWidget* window, const QString& directory, const QString& name);
+
 // Walks the price-release screens instead of waiting for a person, through their own buttons as an
 // operator would, and renders every step to DIR/<name>.png: the list, the detail of its first order
 // (with a release attempt, so that the release's messages show), then the detail of an order of the

@@ -6,9 +6,7 @@
 
 #include "ModalScript.h"
 #include "PdfText.h"
-#include "Plugin.h"
-#include "SuiteFixture.h"
-#include "tests/support/TopLevelWindows.h"
+#include "PluginSessionTest.h"
 
 #include "platform/data/Query.h"
 #include "platform/grid/GridColumn.h"
@@ -66,29 +64,10 @@ Shown readDialog(QWidget* dialog) {
             dialog->property("sMensagemTecnica").toString().toStdString()};
 }
 
-class ErrorHandlerTest : public testing::Test {
+class ErrorHandlerTest : public PluginSessionTest {
 protected:
-    void SetUp() override {
-        rows().addReferenceData();
-        plugin = &Plugin::load();
-        host = engine::Connection::open(SuiteFixture::Alias, SuiteFixture::User, SuiteFixture::Password);
-        setCompany(1);
-        plugin->DBSync(0, host.handle(), 0);
-    }
-
-    void TearDown() override { deleteTopLevelWindows(QStringLiteral("F_LiberacaoCotaOC")); }
-
-    suite_db::Fixture& rows() {
-        if (!m_rows)
-            m_rows = std::make_unique<suite_db::Fixture>(suite.path());
-        return *m_rows;
-    }
-
-    void setCompany(std::optional<int> company) {
-        engine::Params params;
-        params.set("empresa", company ? engine::Value(*company) : engine::Value());
-        host.execute("BEGIN ORVAN.PKG_ORVAN.SET_EMPRESA(:empresa); END;", params);
-    }
+    ErrorHandlerTest()
+        : PluginSessionTest({company(1, "FRIGORIFICO ORVAN LTDA")}) {}
 
     // The list reads its mode from this table on every search; the view stands in its place for this
     // session only.
@@ -137,10 +116,6 @@ protected:
                      engine::Params().set("ESPECIE", especie).set("DESCRICAO", descricao));
     }
 
-    SuiteFixture suite{{company(1, "FRIGORIFICO ORVAN LTDA")}};
-    std::unique_ptr<suite_db::Fixture> m_rows;
-    Plugin* plugin = nullptr;
-    engine::Connection host;
     bool planted = false;
 };
 

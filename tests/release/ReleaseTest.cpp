@@ -2,9 +2,7 @@
 // entries, the list screen, the detail screen, its buttons and the real message boxes.
 
 #include "Operator.h"
-#include "Plugin.h"
-#include "SuiteFixture.h"
-#include "tests/support/TopLevelWindows.h"
+#include "PluginSessionTest.h"
 
 #include "platform/data/Query.h"
 #include "platform/grid/GridBandedTableView.h"
@@ -65,29 +63,13 @@ void tick(Query* lot, const Input& input) {
     lot->post();
 }
 
-class ReleaseTest : public testing::Test {
+class ReleaseTest : public PluginSessionTest {
 protected:
-    void SetUp() override {
-        rows().addReferenceData();
-        plugin = &Plugin::load();
-        host = engine::Connection::open(SuiteFixture::Alias, SuiteFixture::User, SuiteFixture::Password);
-        setCompany(1);
-        plugin->DBSync(0, host.handle(), 0);
-    }
-
-    void TearDown() override { deleteTopLevelWindows(QStringLiteral("F_LiberacaoCotaOC")); }
-
-    suite_db::Fixture& rows() {
-        if (!m_rows)
-            m_rows = std::make_unique<suite_db::Fixture>(suite.path());
-        return *m_rows;
-    }
-
-    void setCompany(int company) {
-        engine::Params params;
-        params.set("empresa", company);
-        host.execute("BEGIN ORVAN.PKG_ORVAN.SET_EMPRESA(:empresa); END;", params);
-    }
+    // Company 1 releases per slaughter lot, company 2 negotiates.
+    ReleaseTest()
+        : PluginSessionTest(
+              {{.codigo = 1, .utilizaLiberacaoPreco = 1},
+               {.codigo = 2, .razaoSocial = "FRIGORIFICO NEGOCIACAO", .utilizaLiberacaoPreco = 0}}) {}
 
     // An order of company 1 for today with one item and `lines` price lines above both thresholds.
     long long orderWithLines(int lines, std::vector<long long>& ids, suite_db::Order order = {}) {
@@ -187,13 +169,6 @@ protected:
             .asString()
             .toStdString();
     }
-
-    // Company 1 releases per slaughter lot, company 2 negotiates.
-    SuiteFixture suite{{{.codigo = 1, .utilizaLiberacaoPreco = 1},
-                        {.codigo = 2, .razaoSocial = "FRIGORIFICO NEGOCIACAO", .utilizaLiberacaoPreco = 0}}};
-    std::unique_ptr<suite_db::Fixture> m_rows;
-    Plugin* plugin = nullptr;
-    engine::Connection host;
 };
 
 TEST_F(ReleaseTest, ReleaseEveryLineThenRemoveOne) {

@@ -442,10 +442,10 @@ def gen_class_def(unit, t):
     for m in t['members']:
         pn = ident(m['name'])
         flags = m['flags'] or 0
-        spec = (f'[](TRemotable* o) {{ return &static_cast<{n}*>(o)->F{pn}_Specified; }}' if flags & 1 else 'nullptr')
+        specified_flag = (f'[](TRemotable* o) {{ return &static_cast<{n}*>(o)->F{pn}_Specified; }}' if flags & 1 else 'nullptr')
         o.append(f'        {{{cstr(m["name"])}, &{type_ref(unit, m["type"])}, {hex(flags)},')
         o.append(f'         [](TRemotable* o) -> void* {{ return &static_cast<{n}*>(o)->F{pn}; }},')
-        o.append(f'         {spec}}},')
+        o.append(f'         {specified_flag}}},')
     o.append(f'    }}, [] {{ return static_cast<TRemotable*>(new {n}); }}}};')
     o += ['    return info;', '}', '']
     o += [f'const TypeInfo& {n}::staticTypeInfo() {{', f'    return classTypeInfo<{n}>({cstr(t["name"])});', '}', '']

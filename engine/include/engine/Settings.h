@@ -24,8 +24,8 @@ class ENGINE_EXPORT Settings {
 public:
     static Settings& instance();
 
-    void load(const std::string& path);          // throws engine::Error when unreadable or too open
-    void loadFromEnvironment();                  // the file named by ORVAN_CONFIG, if any
+    void load(const std::string& path); // throws engine::Error when unreadable or too open
+    void loadFromEnvironment();         // the file named by ORVAN_CONFIG, if any
     std::optional<std::string> value(const std::string& section, const std::string& key) const;
     // A whole number, or Error(Configuration) naming the setting when the value is not one.
     std::optional<long long> integer(const std::string& section, const std::string& key) const;
