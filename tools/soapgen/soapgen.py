@@ -32,7 +32,6 @@ A description is line-based; '#' starts a comment; indented lines belong to the 
         context: string [9]                        # flags: 1 optional, 2 unbounded, 4 nillable,
         fields: responseTO [0xF] items=fields      #        8 unqualified, 0x80 schema reference
     element RetornoOfboolean of RetornoOfboolean2 [as SchemaName]  # element twin of a type class
-    alias Protocolos2 = Protocolos4                 # another unit's name for one declaration
     array responseTO of fieldTO svc [as SchemaName]
     enum Situacao svc [as SchemaName] [= Ativo, Inativo, "valor-com-hifen"]
     string ObterDadosNFeResult tempuri              # a schema string type under its own name
@@ -88,9 +87,8 @@ class Unit:
         self.namespaces = {}       # name -> ('uri', text) | ('config', interface)
         self.interfaces = []
         self.types = []            # in registration order
-        self.by_name = {}          # own types, imported types and aliases
+        self.by_name = {}          # own types and imported types
         self.imports = []
-        self.aliases = []          # (name, target)
         self.gaps = []
 
 
@@ -142,15 +140,6 @@ def top_line(unit, line):
         if not m:
             raise GenError('gap "text"')
         unit.gaps.append(m.group(1))
-        return None
-    if kind == 'alias':
-        m = re.match(r'alias\s+(\w+)\s*=\s*(\w+)$', line)
-        if not m or m.group(2) not in unit.by_name:
-            raise GenError('alias NAME = TYPE (a type written or imported above)')
-        if m.group(1) in unit.by_name:
-            raise GenError(f'{m.group(1)} is declared twice')
-        unit.by_name[m.group(1)] = unit.by_name[m.group(2)]
-        unit.aliases.append((m.group(1), m.group(2)))
         return None
     if kind == 'namespace':
         m = re.match(r'namespace\s+(\w+)\s*=\s*(?:"([^"]*)"|config\((\w+)\))$', line)
@@ -360,13 +349,6 @@ def gen_header(unit):
     o.append('')
     for t in class_order(unit):
         o += gen_class_decl(unit, t)
-    for name, target in unit.aliases:
-        t = unit.by_name[target]
-        o.append(f'using {ident(name)} = {qualified(unit, t)};')
-        if t['kind'] != 'class':
-            o.append(f'inline const platform::soap::TypeInfo& {ident(name)}_TypeInfo() {{ return {qualified(unit, t)}_TypeInfo(); }}')
-    if unit.aliases:
-        o.append('')
     for itf in unit.interfaces:
         o += gen_interface_decl(unit, itf)
     o += [f'const platform::soap::UnitInfo& unitInfo();',
