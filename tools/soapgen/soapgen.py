@@ -24,7 +24,7 @@ A description is line-based; '#' starts a comment; indented lines belong to the 
                                                    # names the result <operation>Result;
                                                    # paramns=type puts each element in its type's
                                                    # namespace and scalars in none; resultns=type
-                                                   # or a namespace name for the result element)
+                                                   # does the same for the result element)
         operation execute(arg0: requestTO): responseTO items=fields
         operation f(a: string, var b: variant, out c: integer [4]): string
 
@@ -226,8 +226,6 @@ def block_line(unit, block, line):
                                 'params': parse_flags(options.get('params', '4')),
                                 'paramns': options.get('paramns', 'interface'),
                                 'resultns': options.get('resultns')}
-        if target['methodinfo']['resultns'] not in (None, 'type'):
-            target['methodinfo']['resultns'] = ns_ref(unit, target['methodinfo']['resultns'])
     elif key == 'operation':
         m = re.match(r'(\w+)\((.*)\)(?:\s*:\s*(\w+)(?:\s*\[(\w+)\])?(?:\s+items=(\w+))?)?$', rest)
         if not m:
@@ -566,8 +564,6 @@ def gen_interface_registration(unit, itf):
                 if where == 'type':
                     if ptype not in SCALARS or ptype == 'streambody':
                         pairs.append(('Namespace', f'@{type_ns_expr(unit, ptype)}'))
-                elif isinstance(where, tuple):
-                    pairs.append(('Namespace', f'@{ns_expr(where)}'))
                 elif where != 'none':
                     pairs.append(('Namespace', f'@{n}_ns'))
                 if items:
