@@ -6,9 +6,15 @@
 
 #include <engine/Settings.h>
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include <exception>
+
+// Off unless asked for ("orvan.load.debug=true"): the load benchmark reads the catalogue's share of
+// the load from here, measured inside the very load it times.
+Q_LOGGING_CATEGORY(lcLoad, "orvan.load", QtWarningMsg)
 
 namespace orvan::library {
 
@@ -24,7 +30,11 @@ void runUnitLoadSteps() noexcept {
     try {
         // The SOAP proxy units register in the catalogue's load order; then the mapping tables are
         // built, the boleto unit first.
+        QElapsedTimer catalogueTime;
+        catalogueTime.start();
         integration::soap::registerCatalogue();
+        qCDebug(lcLoad, "SOAP catalogue load steps: %lld ns",
+                static_cast<long long>(catalogueTime.nsecsElapsed()));
         integration::json::U_MapeamentoDadosPlugBoleto_Initialization();
         integration::json::UMapeamentoDadosParaJSON_Initialization();
     } catch (const std::exception& error) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace platform::soap;
 
 namespace {
@@ -23,20 +25,35 @@ struct UnitCase {
     int otherTypes; // arrays, enumerations, string types
 };
 
-// The units of the catalogue in load order, with what each registers.
+const char* const ravexNs = "http://ravex.test/ws";
+
+// The units of the catalogue in load order, with what each registers. Class counts are this
+// catalogue's own: the cargo platform's shared types are declared once, not once per unit as the
+// original units did, and orvan-soap --gaps says so.
 const std::vector<UnitCase>& expectedUnits() {
     static const std::vector<UnitCase> units{
         {"WS_CEP", {{"IVTQCep", 9, "rpc", "utf-8", "urn:U_VTQ-IVTQCep#Op"}}, 1, 1},
+        {"WSIntegracaoRavex",
+         {{"SiviraFullWebServiceSoap", 27, "document", "utf-8", "http://ravex.test/ws/Op"},
+          {"SiviraFullWebServiceHttpGet", 11, "rpc", "utf-8", ""},
+          {"SiviraFullWebServiceHttpPost", 11, "rpc", "utf-8", ""}},
+         37,
+         13},
         {"WSIntegracaoSafeTrace", {{"LeitorCarnesWS", 1, "document", "UTF-8", ""}}, 0, 0},
         {"InvoiceCareServices1",
          {{"InvoiceCareServicesSoap", 2, "document", "utf-8", "http://tempuri.org/Op"}},
          0,
          2},
+        {"WSCargas", {{"ICargas", 101, "document", "utf-8", "http://tempuri.org/ICargas/Op"}}, 466, 88 + 91},
+        {"WSNFe", {{"INFe", 34, "document", "utf-8", "http://tempuri.org/INFe/Op"}}, 32, 6 + 6},
+        {"WSCTe", {{"ICTe", 42, "document", "utf-8", "http://tempuri.org/ICTe/Op"}}, 68, 10 + 6},
+        {"WSMDFe", {{"IMDFe", 11, "document", "utf-8", "http://tempuri.org/IMDFe/Op"}}, 24, 4 + 2},
         {"WS_MDE", {{"IVTQ", 9, "rpc", "utf-8", "urn:U_VTQ-IVTQ#Op"}}, 1, 1},
         {"U_RoterizacaoVisilogWS",
          {{"VisiLog_Rotas_PRO_WSSoap", 3, "document", "utf-8", "http://tempuri.org/Op"}},
          0,
          0},
+        {"ApisulLog", {{"ISMP", 12, "document", "utf-8", "http://tempuri.org/ISMP/Op"}}, 88, 19},
         {"WS_PamCard", {{"WSTransacional", 1, "document", "", ""}}, 2, 1},
         {"U_AverbacaoSeguroATM", {{"ATMWebSvrPortType", 7, "rpc", "ISO-8859-1", "urn:ATMWebSvr#Op"}}, 0, 0},
     };
@@ -94,7 +111,8 @@ TEST(SoapCatalogue, PerOperationRegistrationsOfThePaymentCard) {
 
     // Services without per-operation information register none.
     for (const char* name : {"IVTQCep", "IVTQ", "LeitorCarnesWS", "InvoiceCareServicesSoap",
-                             "VisiLog_Rotas_PRO_WSSoap", "ATMWebSvrPortType"})
+                             "VisiLog_Rotas_PRO_WSSoap", "ATMWebSvrPortType", "SiviraFullWebServiceSoap",
+                             "SiviraFullWebServiceHttpGet", "SiviraFullWebServiceHttpPost"})
         EXPECT_TRUE(InvRegistry().find(QLatin1String(name))->methods.empty()) << name;
 
     const InterfaceRegistration* atm = InvRegistry().find(QStringLiteral("ATMWebSvrPortType"));
@@ -102,6 +120,238 @@ TEST(SoapCatalogue, PerOperationRegistrationsOfThePaymentCard) {
     ASSERT_NE(averbaATM, nullptr);
     EXPECT_EQ(averbaATM->params.size(), 3u + 46u);
     EXPECT_STREQ(averbaATM->params.back().name, "TipoDeViagem");
+}
+
+const QString dataContract = QStringLiteral("http://schemas.datacontract.org/2004/07/");
+
+const TypeRegistration* registered(const QString& nameSpace, const char* xmlName) {
+    return RemClassRegistry().find(nameSpace, QLatin1String(xmlName));
+}
+
+// Distinct schema names per data-contract namespace, as the service descriptions count them (a
+// type and its element twin are one name).
+TEST(SoapCatalogue, SchemaTypeNamesPerNamespace) {
+    const struct {
+        const char* nameSpace;
+        std::size_t names;
+    } cases[] = {
+        {"Dominio.ObjetosDeValor.Embarcador.Enumeradores", 81},
+        {"SGT.WebService", 68},
+        {"Dominio.ObjetosDeValor.Embarcador.CTe", 53},
+        {"Dominio.ObjetosDeValor.WebService.Carga", 52},
+        {"Dominio.ObjetosDeValor.Embarcador.Carga", 50},
+        {"Dominio.ObjetosDeValor.WebService.CTe", 28},
+        {"Dominio.Enumeradores", 24},
+        {"Dominio.ObjetosDeValor.Embarcador.Pedido", 17},
+        {"Dominio.ObjetosDeValor.Embarcador.NFe", 16},
+        {"Dominio.ObjetosDeValor.Embarcador.Frota", 10},
+        {"Dominio.ObjetosDeValor.WebService.CargaCancelamento", 8},
+        {"Dominio.ObjetosDeValor.Embarcador.Pessoas", 7},
+        {"Dominio.ObjetosDeValor.WebService.Pedido", 7},
+        {"Dominio.ObjetosDeValor", 6},
+        {"Dominio.ObjetosDeValor.Embarcador.Frete", 5},
+        {"Dominio.ObjetosDeValor.WebService.Carga.Agrupamento", 5},
+        {"Dominio.ObjetosDeValor.WebService.Carga.Resumo", 5},
+        {"Dominio.ObjetosDeValor.WebService.Carregamento.EncaixeRetira", 5},
+        {"Dominio.ObjetosDeValor.WebService.MDFe", 5},
+        {"Dominio.ObjetosDeValor.WebService.Rest", 5},
+        {"Dominio.ObjetosDeValor.WebService", 5},
+        {"Dominio.ObjetosDeValor.Embarcador.Documentos", 4},
+        {"Dominio.ObjetosDeValor.Embarcador.Localidade", 4},
+        {"Dominio.ObjetosDeValor.MDFe", 4},
+        {"Dominio.ObjetosDeValor.WebService.Rest.Unilever", 4},
+        {"Dominio.ObjetosDeValor.Embarcador.ConfiguracaoContabil", 3},
+        {"Dominio.ObjetosDeValor.Embarcador.Financeiro", 3},
+        {"Dominio.ObjetosDeValor.Embarcador.Logistica", 3},
+        {"Dominio.ObjetosDeValor.WebService.Ocorrencia", 3},
+        {"Dominio.ObjetosDeValor.CTe", 2},
+        {"Dominio.ObjetosDeValor.Embarcador.Carga.MontagemCarga", 2},
+        {"Dominio.ObjetosDeValor.WebService.GestaoPatio", 2},
+        {"Dominio.ObjetosDeValor.WebService.NFe", 2},
+        {"Dominio.ObjetosDeValor.Embarcador.Escrituracao", 1},
+        {"Dominio.ObjetosDeValor.Embarcador.Filial", 1},
+        {"Dominio.ObjetosDeValor.Embarcador.ICMS", 1},
+        {"Dominio.ObjetosDeValor.Embarcador.ISS", 1},
+        {"Dominio.ObjetosDeValor.Embarcador.Produtos", 1},
+        {"Dominio.ObjetosDeValor.Embarcador.Usuarios", 1},
+        {"Dominio.ObjetosDeValor.Enumerador", 1},
+        {"ApisulLog.Integracao.Modelo", 28},
+        {"ApisulLog.Integracao.Modelo.Retorno", 11},
+        {"ApisulLog.Negocio.Integracao.Modelo.REST.PreSMP", 11},
+        {"ApisulLog.Integracao.Modelo.Chamada", 6},
+        {"ApisulLog.Modelo.Retorno", 4},
+        {"ApisulLog.Modelo.Filtro.SMPPlanoViagem", 2},
+        {"ApisulLog.Negocio.Integracao.Modelo.Retorno", 1},
+    };
+    const auto namesIn = [](const QString& nameSpace) {
+        std::set<QString> names;
+        for (const TypeRegistration* registration : RemClassRegistry().typesInNamespace(nameSpace))
+            names.insert(registration->xmlName());
+        return names;
+    };
+    std::size_t cargoNames = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(namesIn(dataContract + QLatin1String(c.nameSpace)).size(), c.names) << c.nameSpace;
+        if (!QLatin1String(c.nameSpace).startsWith(QLatin1String("ApisulLog")))
+            cargoNames += c.names;
+    }
+    // The serialization arrays namespace, and the route-and-delivery service's own (43 names).
+    EXPECT_EQ(namesIn(QStringLiteral("http://schemas.microsoft.com/2003/10/Serialization/Arrays")),
+              (std::set<QString>{"ArrayOfanyType", "ArrayOfint", "ArrayOfstring"}));
+    EXPECT_EQ(namesIn(QLatin1String(ravexNs)).size(), 43u);
+    // 509 with StreamBody, which is the run-time's own type and registers nowhere.
+    EXPECT_EQ(cargoNames + 3, 508u);
+}
+
+TEST(SoapCatalogue, EnumerationsCarryTheSchemaValuesAsIdentifiers) {
+    const QString enumeradores =
+        dataContract + QStringLiteral("Dominio.ObjetosDeValor.Embarcador.Enumeradores");
+    const QString dominio = dataContract + QStringLiteral("Dominio.Enumeradores");
+    const struct {
+        QString nameSpace;
+        const char* name;
+        std::vector<QString> values;
+    } cases[] = {
+        {enumeradores, "TipoDocumentoRetorno", {"Nenhum", "PDF", "XML", "Todos"}},
+        {enumeradores,
+         "SituacaoCarga",
+         {"NaLogistica", "Nova", "CalculoFrete", "AgTransportador", "AgNFe", "PendeciaDocumentos",
+          "AgImpressaoDocumentos", "ProntoTransporte", "EmTransporte", "LiberadoPagamento", "Encerrada",
+          "Cancelada", "AgIntegracao", "EmTransbordo", "Anulada", "Todas", "PermiteCTeManual"}},
+        {enumeradores,
+         "RetornoSolicitacaoCancelamento",
+         {"Cancelada", "EmCancelamento", "CancelamentoRejeitado", "AguardandoAprovacao"}},
+        {enumeradores, "TipoNotaFiscalIntegrada", {"Faturamento", "RemessaPallet"}},
+        {dominio, "FormaAverbacaoCTE", {"Definitiva", "Provisoria"}},
+        {dominio,
+         "StatusMDFe",
+         {"Todos", "EmDigitacao", "Pendente", "Enviado", "Autorizado", "EmEncerramento", "Encerrado",
+          "EmCancelamento", "Cancelado", "Rejeicao", "EmitidoContingencia", "AguardandoCompraValePedagio",
+          "EventoInclusaoMotoristaEnviado"}},
+    };
+    for (const auto& c : cases) {
+        const TypeRegistration* registration = registered(c.nameSpace, c.name);
+        ASSERT_NE(registration, nullptr) << c.name;
+        ASSERT_EQ(registration->type->kind, TypeKind::Enumeration) << c.name;
+        EXPECT_EQ(registration->type->enumeration->values, c.values) << c.name;
+    }
+    int enumerations = 0;
+    for (const TypeRegistration* registration : RemClassRegistry().types())
+        if (registration->type->kind == TypeKind::Enumeration &&
+            registration->nameSpace.startsWith(dataContract + QLatin1String("Dominio")))
+            ++enumerations;
+    EXPECT_EQ(enumerations, 105); // the descriptions say 106 and list 105; --gaps reports it
+}
+
+TEST(SoapCatalogue, TypeAndElementTwinsShareTheSchemaName) {
+    const QString sgt = dataContract + QStringLiteral("SGT.WebService");
+    const QString carga = dataContract + QStringLiteral("Dominio.ObjetosDeValor.WebService.Carga");
+    const QString resumo = dataContract + QStringLiteral("Dominio.ObjetosDeValor.WebService.Carga.Resumo");
+    const struct {
+        QString nameSpace;
+        const char* schemaName;
+        const char* typeClass;
+        const char* elementClass;
+    } cases[] = {
+        {sgt, "RetornoOfboolean", "RetornoOfboolean2", "RetornoOfboolean"},
+        {sgt, "RetornoOfPaginacaoOfint51p1vPsU", "RetornoOfPaginacaoOfint51p1vPsU2",
+         "RetornoOfPaginacaoOfint51p1vPsU"},
+        {carga, "Carga", "Carga2", "Carga"},
+        {resumo, "Carga", "Carga3", "Carga4"},
+        {carga, "Protocolos", "Protocolos4", "Protocolos"},
+        {dataContract + QStringLiteral("Dominio.ObjetosDeValor.Embarcador.Documentos"), "Protocolos",
+         "Protocolos3", "Protocolos2"},
+        {dataContract + QStringLiteral("ApisulLog.Integracao.Modelo"), "BaseModeloIntegracao",
+         "BaseModeloIntegracao2", "BaseModeloIntegracao"},
+        {QLatin1String(ravexNs), "Retorno", "Retorno2", "Retorno"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const TypeRegistration*> found;
+        for (const TypeRegistration* registration : RemClassRegistry().typesInNamespace(c.nameSpace))
+            if (registration->xmlName() == QLatin1String(c.schemaName))
+                found.push_back(registration);
+        ASSERT_EQ(found.size(), 2u) << c.schemaName;
+        EXPECT_EQ(found[0]->name, QLatin1String(c.typeClass));
+        EXPECT_EQ(found[1]->name, QLatin1String(c.elementClass));
+        // The element class derives from the type class and adds nothing.
+        const ClassInfo& element = *found[1]->type->cls;
+        EXPECT_EQ(element.parent, found[0]->type->cls) << c.schemaName;
+        EXPECT_TRUE(element.properties.empty()) << c.schemaName;
+    }
+}
+
+TEST(SoapCatalogue, PerOperationElementsOfThePlatformServices) {
+    const QString sgt = dataContract + QStringLiteral("SGT.WebService");
+    const struct {
+        const char* interfaceName;
+        const char* operation;
+        const char* element;
+        unsigned flags;
+        QString nameSpace;
+        const char* itemName;
+    } cases[] = {
+        {"ICargas", "GerarCarregamento", "GerarCarregamentoResult", 5, sgt, ""},
+        {"ICargas", "GerarCarregamento", "carregamento", 4,
+         dataContract + "Dominio.ObjetosDeValor.Embarcador.Carga", ""},
+        {"ICargas", "AverbarCarga", "forma", 0, dataContract + "Dominio.Enumeradores", ""},
+        {"ICargas", "AverbarCarga", "novoValorMercadoria", 4, "", ""},
+        {"ICargas", "AgruparCargas", "ProtocoloCargas", 4,
+         "http://schemas.microsoft.com/2003/10/Serialization/Arrays", "int"},
+        {"ICargas", "VincularCargas", "protocolos", 4,
+         dataContract + "Dominio.ObjetosDeValor.WebService.Carga", "Protocolos"},
+        {"INFe", "EnviarArquivoXMLNFe", "arquivo", 0, "http://schemas.microsoft.com/Message", ""},
+        {"INFe", "IntegrarNotasFiscais", "TokensXMLNotasFiscais", 4,
+         dataContract + "Dominio.ObjetosDeValor.Embarcador.NFe", "TokenNF"},
+        {"ICTe", "BuscarCTesTk", "token", 4, "", ""},
+        {"ICTe", "IntegrarDadosCTesAnteriores", "Ctes", 4,
+         dataContract + "Dominio.ObjetosDeValor.Embarcador.CTe", "CTe"},
+        {"IMDFe", "AtualizarSituacaoMDFeAquaviario", "statusMDFe", 0, dataContract + "Dominio.Enumeradores",
+         ""},
+        {"ISMP", "InserePontoSMP", "listPontoSMP", 4, dataContract + "ApisulLog.Integracao.Modelo",
+         "SMPPontoModeloIntegracao"},
+        {"ISMP", "InsereSMP", "InsereSMPResult", 5, dataContract + "ApisulLog.Integracao.Modelo.Retorno", ""},
+    };
+    for (const auto& c : cases) {
+        const InterfaceRegistration* itf = InvRegistry().find(QLatin1String(c.interfaceName));
+        ASSERT_NE(itf, nullptr) << c.interfaceName;
+        const MethodRegistration* method = itf->method(QLatin1String(c.operation));
+        ASSERT_NE(method, nullptr) << c.operation;
+        EXPECT_EQ(method->attributes.value("ReturnName"),
+                  QLatin1String(c.operation) + QLatin1String("Result"));
+        const ParamRegistration* param = method->param(QLatin1String(c.element));
+        ASSERT_NE(param, nullptr) << c.operation << "." << c.element;
+        EXPECT_EQ(param->flags, c.flags) << c.operation << "." << c.element;
+        EXPECT_EQ(param->attributes.value("Namespace"), c.nameSpace) << c.operation << "." << c.element;
+        EXPECT_EQ(param->attributes.value("ArrayItemName"), QLatin1String(c.itemName)) << c.element;
+    }
+    // Array properties whose items carry their own element name.
+    const TypeRegistration* smp =
+        registered(dataContract + QStringLiteral("ApisulLog.Integracao.Modelo"), "SMPModeloIntegracao");
+    ASSERT_NE(smp, nullptr);
+    EXPECT_EQ(smp->itemNames.at(QStringLiteral("Motoristas")), QStringLiteral("MotoristaModeloIntegracao"));
+    EXPECT_EQ(smp->itemNames.at(QStringLiteral("Veiculos")), QStringLiteral("VeiculoModeloIntegracao"));
+    const TypeRegistration* programacao = registered(QLatin1String(ravexNs), "programacao");
+    ASSERT_NE(programacao, nullptr);
+    EXPECT_EQ(programacao->itemNames.at(QStringLiteral("destinatarios")),
+              QStringLiteral("DestinatarioProgramacao"));
+}
+
+TEST(SoapCatalogue, OpenPointsAreReportedNotHidden) {
+    const std::vector<integration::soap::CatalogueGap> gaps = integration::soap::catalogueGaps();
+    const auto mentions = [&](const char* unit, const char* text) {
+        for (const auto& gap : gaps)
+            if (qstrcmp(gap.unit, unit) == 0 && QLatin1String(gap.text).contains(QLatin1String(text)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(mentions("WSCargas", "CTe3: a transport document of 67 members"));
+    EXPECT_TRUE(mentions("WSCTe", "CTe4"));
+    EXPECT_TRUE(mentions("WSCargas", "106"));
+    EXPECT_TRUE(mentions("WSCargas", "Booking2"));
+    EXPECT_TRUE(mentions("WSIntegracaoRavex", "Entrega: 21 members"));
+    EXPECT_TRUE(mentions("ApisulLog", "SMPPontoModeloIntegracao2: 23 members"));
+    // A type the descriptions spell out in full is not reported.
+    EXPECT_FALSE(mentions("WSMDFe", "MDFe2"));
 }
 
 } // namespace

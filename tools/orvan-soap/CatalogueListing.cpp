@@ -46,16 +46,30 @@ const char* kindName(TypeKind kind) {
     }
 }
 
+QString typeCounts(const UnitInfo& unit) {
+    int classes = 0, arrays = 0, enumerations = 0, others = 0;
+    for (const TypeInfo* type : unit.types)
+        (type->kind == TypeKind::Class         ? classes
+         : type->kind == TypeKind::Array       ? arrays
+         : type->kind == TypeKind::Enumeration ? enumerations
+                                               : others)++;
+    return QStringLiteral("%1 classes, %2 arrays, %3 enumerations, %4 other types")
+        .arg(classes)
+        .arg(arrays)
+        .arg(enumerations)
+        .arg(others);
+}
+
 } // namespace
 
 QString catalogueListing() {
     QString text;
     QTextStream out(&text);
     for (const UnitInfo* unit : integration::soap::catalogueUnits()) {
-        out << "unit " << unit->name << "\n";
+        out << "unit " << unit->name << ": " << typeCounts(*unit) << "\n";
         for (const InterfaceInfo* info : unit->interfaces) {
             const InterfaceRegistration* itf = InvRegistry().find(*info);
-            out << "  interface " << info->name << "\n";
+            out << "  interface " << info->name << ": " << info->methods.size() << " operations\n";
             out << "    namespace "
                 << (itf->nameSpace.isEmpty() ? QStringLiteral("(not configured)") : itf->nameSpace) << "\n";
             out << "    style " << (itf->document ? "document/literal" : "RPC/encoded") << ", encoding "
@@ -71,6 +85,22 @@ QString catalogueListing() {
                 out << " as " << registration->externalName;
             out << " {" << registration->nameSpace << "}\n";
         }
+    }
+    return text;
+}
+
+QString catalogueGapsReport() {
+    QString text;
+    QTextStream out(&text);
+    const std::vector<integration::soap::CatalogueGap> gaps = integration::soap::catalogueGaps();
+    out << "What the service descriptions leave open (" << gaps.size() << " points):\n";
+    const char* unit = nullptr;
+    for (const integration::soap::CatalogueGap& gap : gaps) {
+        if (!unit || qstrcmp(unit, gap.unit) != 0) {
+            unit = gap.unit;
+            out << "unit " << unit << "\n";
+        }
+        out << "  " << gap.text << "\n";
     }
     return text;
 }

@@ -18,6 +18,7 @@ namespace {
 
 const char* usage =
     "usage: orvan-soap [--config FILE] --list\n"
+    "       orvan-soap [--config FILE] --gaps\n"
     "       orvan-soap [--config FILE] [--endpoint URL] [--timeout MS] INTERFACE OPERATION [name=value ...]\n"
     "\n"
     "Endpoint, credentials and time-out come from the settings file (ORVAN_CONFIG or --config),\n"
@@ -59,6 +60,10 @@ int run(QStringList args) {
     integration::soap::registerCatalogue();
     if (args == QStringList{QStringLiteral("--list")}) {
         out << catalogueListing();
+        return 0;
+    }
+    if (args == QStringList{QStringLiteral("--gaps")}) {
+        out << catalogueGapsReport();
         return 0;
     }
     while (args.size() >= 2 && args[0].startsWith(QLatin1String("--"))) {

@@ -9,6 +9,10 @@ A description is line-based; '#' starts a comment; indented lines belong to the 
     unit WS_PamCard
     namespace svc = config(WSTransacional)        # a namespace held in the settings file
     namespace tempuri = "http://tempuri.org/"
+    import WSCargas                                # types of a unit loaded earlier, used here
+                                                   # by name and registered by that unit only
+    gap "CTe3: 67 members, none listed"            # what the service description leaves open;
+                                                   # listed by orvan-soap --gaps
 
     interface WSTransacional
         namespace svc                              # a name defined above or a quoted URI
@@ -17,16 +21,19 @@ A description is line-based; '#' starts a comment; indented lines belong to the 
                                                    # a leading {ns} stands for the namespace
         document                                   # or: rpc
         methodinfo return=return result=9 params=8 # per-operation registrations (return=%Result
-                                                   # names the result <operation>Result)
+                                                   # names the result <operation>Result;
+                                                   # paramns=type puts each element in its type's
+                                                   # namespace and scalars in none; resultns=type
+                                                   # does the same for the result element)
         operation execute(arg0: requestTO): responseTO items=fields
         operation f(a: string, var b: variant, out c: integer [4]): string
 
     class requestTO svc [as SchemaName] [extends Parent]
         context: string [9]                        # flags: 1 optional, 2 unbounded, 4 nillable,
         fields: responseTO [0xF] items=fields      #        8 unqualified, 0x80 schema reference
-    element RetornoOfboolean of RetornoOfboolean2   # element twin of a type class
+    element RetornoOfboolean of RetornoOfboolean2 [as SchemaName]  # element twin of a type class
     array responseTO of fieldTO svc [as SchemaName]
-    enum Situacao svc [as SchemaName] = Ativo, Inativo, "valor-com-hifen"
+    enum Situacao svc [as SchemaName] [= Ativo, Inativo, "valor-com-hifen"]
     string ObterDadosNFeResult tempuri              # a schema string type under its own name
 
 Types are registered in the order written, so write them in dependency order.
@@ -80,11 +87,15 @@ class Unit:
         self.namespaces = {}       # name -> ('uri', text) | ('config', interface)
         self.interfaces = []
         self.types = []            # in registration order
-        self.by_name = {}
+        self.by_name = {}          # own types and imported types
+        self.imports = []
+        self.gaps = []
 
 
-def parse(path):
+def parse(path, imported=None):
     unit = Unit()
+    unit.folder = Path(path).parent
+    unit.imported_cache = imported if imported is not None else {}
     block = None
     for number, raw in enumerate(Path(path).read_text(encoding='utf-8').splitlines(), 1):
         line = re.sub(r'\s+#.*$', '', raw).rstrip()
@@ -121,6 +132,15 @@ def top_line(unit, line):
     if kind == 'unit':
         unit.name = words[1]
         return None
+    if kind == 'import':
+        import_unit(unit, words[1])
+        return None
+    if kind == 'gap':
+        m = re.match(r'gap\s+"([^"]*)"$', line)
+        if not m:
+            raise GenError('gap "text"')
+        unit.gaps.append(m.group(1))
+        return None
     if kind == 'namespace':
         m = re.match(r'namespace\s+(\w+)\s*=\s*(?:"([^"]*)"|config\((\w+)\))$', line)
         if not m:
@@ -140,17 +160,16 @@ def top_line(unit, line):
         if kind == 'array' and not t['of']:
             raise GenError('array NAME of ELEMENT NAMESPACE')
         if kind == 'enum':
-            if not m.group(7):
-                raise GenError('enum NAME NAMESPACE = value, ...')
-            t['values'] = [v.strip().strip('"') for v in m.group(7).split(',') if v.strip()]
+            # Without values: an enumeration the description names but does not spell out.
+            t['values'] = [v.strip().strip('"') for v in (m.group(7) or '').split(',') if v.strip()]
         add_type(unit, t)
         return ('class', t) if kind == 'class' else None
-    m = re.match(r'element\s+(\w+)\s+of\s+(\w+)$', line)
+    m = re.match(r'element\s+(\w+)\s+of\s+(\w+)(?:\s+as\s+(\S+))?$', line)
     if m:
         base = unit.by_name.get(m.group(2))
-        if not base or base['kind'] != 'class':
+        if not base or base['kind'] != 'class' or base['unit'] != unit.name:
             raise GenError(f'element {m.group(1)}: {m.group(2)} is not a class written above')
-        add_type(unit, {'kind': 'class', 'name': m.group(1), 'of': None, 'ns': base['ns'], 'schema': None,
+        add_type(unit, {'kind': 'class', 'name': m.group(1), 'of': None, 'ns': base['ns'], 'schema': m.group(3),
                         'parent': m.group(2), 'members': [], 'values': [], 'element': True})
         return None
     raise GenError(f'cannot read: {line}')
@@ -159,8 +178,21 @@ def top_line(unit, line):
 def add_type(unit, t):
     if t['name'] in unit.by_name:
         raise GenError(f'{t["name"]} is declared twice')
+    t['unit'] = unit.name
     unit.by_name[t['name']] = t
     unit.types.append(t)
+
+
+def import_unit(unit, name):
+    if name not in unit.imported_cache:
+        unit.imported_cache[name] = parse(unit.folder / f'{name}.soap', unit.imported_cache)
+    other = unit.imported_cache[name]
+    unit.imports.append(name)
+    for type_name, t in other.by_name.items():
+        if t['unit'] == other.name and type_name == t['name']:
+            if type_name in unit.by_name:
+                raise GenError(f'{type_name} of {name} is declared here too')
+            unit.by_name[type_name] = t
 
 
 def parse_decl(text):
@@ -192,7 +224,8 @@ def block_line(unit, block, line):
         target['methodinfo'] = {'return': options.get('return', '%Result'),
                                 'result': parse_flags(options.get('result', '5')),
                                 'params': parse_flags(options.get('params', '4')),
-                                'paramns': options.get('paramns', 'interface')}
+                                'paramns': options.get('paramns', 'interface'),
+                                'resultns': options.get('resultns')}
     elif key == 'operation':
         m = re.match(r'(\w+)\((.*)\)(?:\s*:\s*(\w+)(?:\s*\[(\w+)\])?(?:\s+items=(\w+))?)?$', rest)
         if not m:
@@ -228,18 +261,26 @@ def check(unit):
 
 # ---------------------------------------------------------------- C++ output
 
-def cpp_type(unit, name):
+def qualified(unit, t, full=False):
+    """The C++ name of a type as this unit's code refers to it. Inside a class the full name is used:
+    a property may bear the name of its own type."""
+    if t['unit'] == unit.name and not full:
+        return ident(t['name'])
+    return f'::integration::soap::{t["unit"]}::{ident(t["name"])}'
+
+
+def cpp_type(unit, name, full=False):
     if name in SCALARS:
         return SCALARS[name][0]
     t = unit.by_name[name]
-    return ident(name) + '*' if t['kind'] == 'class' else ident(name)
+    return qualified(unit, t, full) + '*' if t['kind'] == 'class' else qualified(unit, t, full)
 
 
 def type_ref(unit, name):
     if name in SCALARS:
         return f'platform::soap::types::{SCALARS[name][1]}()'
     t = unit.by_name[name]
-    return f'{ident(name)}::staticTypeInfo()' if t['kind'] == 'class' else f'{ident(name)}_TypeInfo()'
+    return f'{qualified(unit, t)}::staticTypeInfo()' if t['kind'] == 'class' else f'{qualified(unit, t)}_TypeInfo()'
 
 
 def owns(unit, name):
@@ -271,8 +312,9 @@ def class_order(unit):
             return
         if t['name'] in trail:
             raise GenError(f'{unit.name}: {t["name"]} inherits from itself')
-        if t['parent']:
-            visit(unit.by_name[t['parent']], trail + (t['name'],))
+        parent = unit.by_name[t['parent']] if t['parent'] else None
+        if parent and parent['unit'] == unit.name:  # an imported base is complete through its header
+            visit(parent, trail + (t['name'],))
         done.add(t['name'])
         out.append(t)
     for t in classes:
@@ -284,7 +326,9 @@ def gen_header(unit):
     u = unit.name
     o = ['// Generated by tools/soapgen from ' + u + '.soap; edit the description, not this file.',
          '#pragma once', '', '#include "platform/soap/Registries.h"', '#include "platform/soap/Remotable.h"', '#include "platform/soap/SoapClient.h"', '',
-         '#include <QString>', '#include <QVariant>', '', f'namespace integration::soap::{u} {{', '']
+         '#include <QString>', '#include <QVariant>', '']
+    o[4:4] = [f'#include "{name}.h"' for name in unit.imports]
+    o += ['#include <vector>', '', f'namespace integration::soap::{u} {{', '']
     for t in unit.types:
         if t['kind'] == 'class':
             o.append(f'class {ident(t["name"])};')
@@ -305,7 +349,9 @@ def gen_header(unit):
         o += gen_class_decl(unit, t)
     for itf in unit.interfaces:
         o += gen_interface_decl(unit, itf)
-    o += [f'const platform::soap::UnitInfo& unitInfo();', '',
+    o += [f'const platform::soap::UnitInfo& unitInfo();',
+          '// What the service description leaves open: types named or counted without their members.',
+          'const std::vector<const char*>& gaps();', '',
           '// The unit\'s load step: registers its interfaces and types, once per process.',
           'void Initialization();',
           '// The registrations themselves, into the given registries.',
@@ -315,7 +361,7 @@ def gen_header(unit):
 
 def gen_class_decl(unit, t):
     name = ident(t['name'])
-    base = ident(t['parent']) if t['parent'] else 'platform::soap::TRemotable'
+    base = qualified(unit, unit.by_name[t['parent']]) if t['parent'] else 'platform::soap::TRemotable'
     o = [f'class {name} : public {base} {{', 'public:', f'    {name}() = default;']
     if any(owns(unit, m['type']) for m in t['members']):
         o.append(f'    ~{name}() override;')
@@ -324,7 +370,7 @@ def gen_class_decl(unit, t):
           '    const platform::soap::ClassInfo& classInfo() const override { return staticClassInfo(); }']
     fields = []
     for m in t['members']:
-        pn, ct = ident(m['name']), cpp_type(unit, m['type'])
+        pn, ct = ident(m['name']), cpp_type(unit, m['type'], full=True)
         optional = (m['flags'] or 0) & 1
         getter_type = ct if ct.endswith('*') or ct in ('int', 'qint64', 'bool', 'double', 'quint8') else f'const {ct}&'
         param_type = getter_type
@@ -415,6 +461,9 @@ def gen_source(unit):
     o.append('        {' + ', '.join('&' + type_ref(unit, t['name']) for t in unit.types) + '},')
     o.append('        &Initialization, &Register};')
     o += ['    return info;', '}', '']
+    o += ['const std::vector<const char*>& gaps() {', '    static const std::vector<const char*> texts{']
+    o += [f'        {cstr(text)},' for text in unit.gaps]
+    o += ['    };', '    return texts;', '}', '']
     o += ['void Initialization() {', '    static bool done = false;', '    if (done)', '        return;',
           '    done = true;', '    Register(InvRegistry(), RemClassRegistry());', '}', '',
           'void Register(InvokableRegistry& inv, RemotableClassRegistry& rem) {',
@@ -436,7 +485,7 @@ def gen_class_def(unit, t):
         for m, how in owned:
             o.append(f'    {"freeObjects" if how == "objects" else "freeObject"}(F{ident(m["name"])});')
         o += ['}', '']
-    parent = f'&{ident(t["parent"])}::staticClassInfo()' if t['parent'] else 'nullptr'
+    parent = f'&{qualified(unit, unit.by_name[t["parent"]])}::staticClassInfo()' if t['parent'] else 'nullptr'
     o.append(f'const ClassInfo& {n}::staticClassInfo() {{')
     o.append(f'    static const ClassInfo info{{{cstr(t["name"])}, {parent}, {{')
     for m in t['members']:
@@ -508,15 +557,27 @@ def gen_interface_registration(unit, itf):
                        for p in op['params']]
             if op['result']:
                 entries.append((ret, op['result'], op['resultflags'] if op['resultflags'] is not None else mi['result'], op['items']))
-            for pname, ptype, pflags, items in entries:
+            for index, (pname, ptype, pflags, items) in enumerate(entries):
                 pairs = []
-                if mi['paramns'] != 'none':
+                is_result = index == len(op['params'])
+                where = (mi['resultns'] or mi['paramns']) if is_result else mi['paramns']
+                if where == 'type':
+                    if ptype not in SCALARS or ptype == 'streambody':
+                        pairs.append(('Namespace', f'@{type_ns_expr(unit, ptype)}'))
+                elif where != 'none':
                     pairs.append(('Namespace', f'@{n}_ns'))
                 if items:
                     pairs.append(('ArrayItemName', items))
                 o.append(f'    inv.RegisterParamInfo({ti}, QStringLiteral({cstr(op["name"])}), '
                          f'QStringLiteral({cstr(pname)}), QString(), {attr_text(pairs)}, {hex(pflags)});')
     return o
+
+
+def type_ns_expr(unit, type_name):
+    """The namespace a parameter's type is registered under (the types register after the interfaces)."""
+    if type_name == 'streambody':
+        return 'QStringLiteral("http://schemas.microsoft.com/Message")'
+    return ns_expr(unit.by_name[type_name]['ns'])
 
 
 def gen_type_registration(unit, t):
@@ -537,6 +598,8 @@ def gen_index(out_dir, units):
     h = ['// Generated by tools/soapgen; the units of the SOAP catalogue in load order.', '#pragma once', '',
          '#include "platform/soap/TypeInfo.h"', '', '#include <vector>', '', 'namespace integration::soap {', '',
          'const std::vector<const platform::soap::UnitInfo*>& catalogueUnits();', '',
+         'struct CatalogueGap {', '    const char* unit;', '    const char* text;', '};', '',
+         '// Every unit\'s open points, in load order.', 'std::vector<CatalogueGap> catalogueGaps();', '',
          '// Runs every unit\'s load step in load order (each one only once per process).',
          'void registerCatalogue();', '', '} // namespace integration::soap', '']
     c = ['// Generated by tools/soapgen.', '#include "Catalogue.h"', '']
@@ -545,6 +608,10 @@ def gen_index(out_dir, units):
           'const std::vector<const platform::soap::UnitInfo*>& catalogueUnits() {',
           '    static const std::vector<const platform::soap::UnitInfo*> units{' +
           ', '.join(f'&{u}::unitInfo()' for u in units) + '};', '    return units;', '}', '',
+          'std::vector<CatalogueGap> catalogueGaps() {', '    std::vector<CatalogueGap> out;']
+    for u in units:
+        c += [f'    for (const char* text : {u}::gaps())', f'        out.push_back({{"{u}", text}});']
+    c += ['    return out;', '}', '',
           'void registerCatalogue() {']
     c += [f'    {u}::Initialization();' for u in units]
     c += ['}', '', '} // namespace integration::soap', '']
