@@ -9,7 +9,6 @@
 #include "UnicodeCase.h"
 #include "ValueConversion.h"
 
-
 namespace engine {
 
 namespace {

@@ -81,8 +81,9 @@ void run(sqlite3* db, const char* sql) {
         throw Error(Error::Internal, std::string("cannot prepare the connection: ") + sqlite3_errmsg(db));
 }
 
-void define(sqlite3* db, const char* name, int arguments, void (*function)(sqlite3_context*, int, sqlite3_value**),
-            ClientSession* session, void (*destroy)(void*)) {
+void define(sqlite3* db, const char* name, int arguments,
+            void (*function)(sqlite3_context*, int, sqlite3_value**), ClientSession* session,
+            void (*destroy)(void*)) {
     if (sqlite3_create_function_v2(db, name, arguments, SQLITE_UTF8, session, function, nullptr, nullptr,
                                    destroy) != SQLITE_OK)
         throw Error(Error::Internal, std::string("cannot register the function ") + name);
@@ -93,7 +94,8 @@ void define(sqlite3* db, const char* name, int arguments, void (*function)(sqlit
 void installServerSide(sqlite3* db) {
     const auto timeout = Settings::instance().integer("server", "busy_timeout_ms");
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, timeout && *timeout >= 0 && *timeout <= 3600000 ? static_cast<int>(*timeout) : 5000);
+    sqlite3_busy_timeout(db,
+                         timeout && *timeout >= 0 && *timeout <= 3600000 ? static_cast<int>(*timeout) : 5000);
     // A misspelt "quoted" column must fail, never turn into a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);

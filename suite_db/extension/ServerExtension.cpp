@@ -14,7 +14,7 @@
 
 // The entry point SQLite derives from the file name liborvan_server.so.
 extern "C" __attribute__((visibility("default"))) int sqlite3_orvanserver_init(sqlite3* db, char** error,
-                                                                                const void* /*routines*/) {
+                                                                               const void* /*routines*/) {
     try {
         suite_db::install();
         engine::installServerSide(db);

@@ -3,6 +3,8 @@
 #include <engine/Error.h>
 #include <engine/Settings.h>
 
+#include "../support/TestAlias.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -30,20 +32,6 @@ template <typename Run> auto naming(const std::string& file, Run run) {
 }
 
 } // namespace
-
-std::string aliasValue(const std::string& path) {
-    const char* driver = std::getenv("ORVAN_TEST_DRIVER");
-    if (!driver || std::string(driver) != "odbc")
-        return path;
-    const char* odbcDriver = std::getenv("ORVAN_TEST_ODBC_DRIVER");
-    const char* extension = std::getenv("ORVAN_TEST_SERVER_EXTENSION");
-    if (!odbcDriver || !extension)
-        throw std::runtime_error("ORVAN_TEST_ODBC_DRIVER and ORVAN_TEST_SERVER_EXTENSION are not set: run the test "
-                                 "through ctest");
-    // NoCreat: a wrong path is refused rather than made into an empty database, as on the embedded path.
-    return std::string("odbc:sqlite:DRIVER=") + odbcDriver + ";Database=" + path + ";LoadExt=" + extension +
-           ";NoCreat=1;";
-}
 
 std::string statementText(const std::string& file) {
     std::ifstream stream(sourceRoot() / file, std::ios::binary);
@@ -102,7 +90,7 @@ StatementDatabase::StatementDatabase() {
     m_folder = pattern;
     m_path = (m_folder / "orvan.db").string();
     m_alias = "STATEMENTS_" + m_folder.filename().string();
-    engine::Settings::instance().set("aliases", m_alias, aliasValue(m_path));
+    engine::Settings::instance().set("aliases", m_alias, testAliasValue(m_path));
 }
 
 StatementDatabase::~StatementDatabase() {

@@ -13,10 +13,6 @@
 // through the engine on a stand-in database of the test's own.
 namespace statements {
 
-// The alias value the tests reach a database file by: the file itself, or with ORVAN_TEST_DRIVER=odbc
-// the same file through unixODBC, the SQLite ODBC driver and the stand-in's server extension.
-std::string aliasValue(const std::string& path);
-
 // "release/sql/Q_Itens.sql" and the like, relative to the source tree.
 std::string statementText(const std::string& file);
 // Every statement file of the screens' folders, relative to the source tree, sorted.

@@ -25,7 +25,8 @@ std::optional<OdbcDataSource> OdbcDataSource::parse(const std::string& aliasValu
         return std::nullopt;
     OdbcDataSource source;
     std::string target = aliasValue.substr(scheme.size());
-    for (const auto& [prefix, dialect] : {std::pair{"oracle:", Dialect::Oracle}, std::pair{"sqlite:", Dialect::Sqlite}}) {
+    for (const auto& [prefix, dialect] :
+         {std::pair{"oracle:", Dialect::Oracle}, std::pair{"sqlite:", Dialect::Sqlite}}) {
         if (target.starts_with(prefix)) {
             source.dialect = dialect;
             target = target.substr(std::string_view(prefix).size());
@@ -33,8 +34,9 @@ std::optional<OdbcDataSource> OdbcDataSource::parse(const std::string& aliasValu
         }
     }
     if (target.find_first_not_of(" \t") == std::string::npos)
-        throw Error(Error::UnresolvedAlias,
-                    "TNS:could not resolve the connect identifier specified (an ODBC alias names no data source)");
+        throw Error(
+            Error::UnresolvedAlias,
+            "TNS:could not resolve the connect identifier specified (an ODBC alias names no data source)");
     source.connectionString = target.find('=') == std::string::npos ? "DSN=" + target : target;
     return source;
 }

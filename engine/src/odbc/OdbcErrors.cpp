@@ -32,12 +32,14 @@ bool findOracleMessage(const std::string& message, int& code, std::string& text)
     for (auto at = message.find("ORA-"); at != std::string::npos; at = message.find("ORA-", at + 1)) {
         if (message.size() < at + 11 || message.compare(at + 9, 2, ": ") != 0)
             continue;
-        if (!std::all_of(message.begin() + static_cast<long>(at) + 4, message.begin() + static_cast<long>(at) + 9,
+        if (!std::all_of(message.begin() + static_cast<long>(at) + 4,
+                         message.begin() + static_cast<long>(at) + 9,
                          [](unsigned char c) { return std::isdigit(c); }))
             continue;
         code = std::stoi(message.substr(at + 4, 5));
         const auto lineEnd = message.find('\n', at);
-        text = trimmed(message.substr(at + 11, lineEnd == std::string::npos ? std::string::npos : lineEnd - at - 11));
+        text = trimmed(
+            message.substr(at + 11, lineEnd == std::string::npos ? std::string::npos : lineEnd - at - 11));
         return true;
     }
     return false;
@@ -62,25 +64,31 @@ bool reportsLostConnection(const std::vector<Diagnostic>& records) {
     });
 }
 
-Error errorFromDiagnostics(const std::vector<Diagnostic>& records, Dialect dialect, Translation::Action action,
-                           const std::string& targetTable, const UniqueIndexLookup& uniqueIndexName) {
+Error errorFromDiagnostics(const std::vector<Diagnostic>& records, Dialect dialect,
+                           Translation::Action action, const std::string& targetTable,
+                           const UniqueIndexLookup& uniqueIndexName) {
     if (records.empty())
-        return Error(Error::Internal, "internal error code, arguments: [the ODBC driver failed without a diagnostic]");
+        return Error(Error::Internal,
+                     "internal error code, arguments: [the ODBC driver failed without a diagnostic]");
     const Diagnostic& first = records.front();
-    const std::string message = trimmed(withoutVendorPrefix(first.message));
+    std::string message = trimmed(withoutVendorPrefix(first.message));
+    if (dialect == Dialect::Sqlite)
+        message = withoutResultCode(message);
     int code = 0;
     std::string text;
     if (findOracleMessage(message, code, text))
         return Error(code, text);
     if (reportsLostConnection(records))
         return Error(Error::ConnectionLost, "end-of-file on communication channel (the connection to the "
-                                            "database was lost: " + message + ")");
+                                            "database was lost: " +
+                                                message + ")");
     if (dialect == Dialect::Oracle) {
         if (first.nativeError > 0)
             return Error(static_cast<int>(first.nativeError), message);
-        return Error(Error::Internal, "internal error code, arguments: [" + first.sqlState + " " + message + "]");
+        return Error(Error::Internal,
+                     "internal error code, arguments: [" + first.sqlState + " " + message + "]");
     }
-    return translateSqliteMessage(withoutResultCode(message), static_cast<int>(first.nativeError), action,
+    return translateSqliteMessage(message, static_cast<int>(first.nativeError), action,
                                   targetTable, uniqueIndexName);
 }
 

@@ -17,7 +17,8 @@ bool reportsLostConnection(const std::vector<Diagnostic>& records);
 
 // The engine::Error of a failed ODBC call. Oracle's driver gives the ORA code as its native error and
 // in its text; the SQLite driver gives SQLite's message, which gets the embedded path's Oracle code.
-Error errorFromDiagnostics(const std::vector<Diagnostic>& records, Dialect dialect, Translation::Action action,
-                           const std::string& targetTable, const UniqueIndexLookup& uniqueIndexName);
+Error errorFromDiagnostics(const std::vector<Diagnostic>& records, Dialect dialect,
+                           Translation::Action action, const std::string& targetTable,
+                           const UniqueIndexLookup& uniqueIndexName);
 
 } // namespace engine::odbc

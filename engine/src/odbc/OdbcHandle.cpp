@@ -10,7 +10,8 @@ OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent)
     : m_type(type) {
     if (!succeeded(SQLAllocHandle(type, parent, &m_handle))) {
         m_handle = nullptr;
-        throw Error(Error::Internal, "internal error code, arguments: [the ODBC driver manager gave no handle]");
+        throw Error(Error::Internal,
+                    "internal error code, arguments: [the ODBC driver manager gave no handle]");
     }
 }
 

@@ -35,6 +35,8 @@ public:
     SQLSMALLINT type() const { return m_type; }
     std::vector<Diagnostic> diagnostics() const; // of the last call on this handle
     void reset();
+    // Lets go of a handle that the driver manager has freed already (a statement of a closed connection).
+    void forget() { m_handle = nullptr; }
 
 private:
     SQLSMALLINT m_type = 0;

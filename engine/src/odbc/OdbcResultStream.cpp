@@ -46,11 +46,14 @@ bool hasNumericAffinity(std::string declared) {
     return true;
 }
 
-std::string oracleColumnName(const std::string& name, Dialect dialect, const std::vector<std::string>& quotedAliases) {
-    if (dialect == Dialect::Oracle || std::find(quotedAliases.begin(), quotedAliases.end(), name) != quotedAliases.end())
+std::string oracleColumnName(const std::string& name, Dialect dialect,
+                             const std::vector<std::string>& quotedAliases) {
+    if (dialect == Dialect::Oracle ||
+        std::find(quotedAliases.begin(), quotedAliases.end(), name) != quotedAliases.end())
         return name;
     std::string upper = name;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     return upper;
 }
 
@@ -60,7 +63,8 @@ bool parseNumber(const std::string& text, double& number) {
     return error == std::errc() && at == end && !text.empty();
 }
 
-std::vector<ResultColumn> describe(SQLHSTMT statement, Dialect dialect, const std::vector<std::string>& quotedAliases) {
+std::vector<ResultColumn> describe(SQLHSTMT statement, Dialect dialect,
+                                   const std::vector<std::string>& quotedAliases) {
     SQLSMALLINT count = 0;
     SQLNumResultCols(statement, &count);
     std::vector<ResultColumn> columns;
@@ -78,7 +82,8 @@ std::vector<ResultColumn> describe(SQLHSTMT statement, Dialect dialect, const st
         } else if (dialect == Dialect::Sqlite) {
             SQLCHAR declared[128] = {};
             SQLSMALLINT declaredLength = 0;
-            SQLColAttribute(statement, i, SQL_DESC_TYPE_NAME, declared, sizeof declared, &declaredLength, nullptr);
+            SQLColAttribute(statement, i, SQL_DESC_TYPE_NAME, declared, sizeof declared, &declaredLength,
+                            nullptr);
             if (hasNumericAffinity(reinterpret_cast<const char*>(declared)))
                 column.kind = ColumnKind::NumericAffinity;
         }
@@ -99,11 +104,13 @@ bool readValue(SQLHSTMT statement, SQLUSMALLINT position, ColumnKind kind, Value
     }
     if (kind == ColumnKind::DateTime) {
         SQL_TIMESTAMP_STRUCT stamp{};
-        if (!succeeded(SQLGetData(statement, position, SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &indicator)))
+        if (!succeeded(
+                SQLGetData(statement, position, SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &indicator)))
             return false;
-        value = indicator == SQL_NULL_DATA
-                    ? Value()
-                    : Value(DateTime{stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second});
+        value =
+            indicator == SQL_NULL_DATA
+                ? Value()
+                : Value(DateTime{stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second});
         return true;
     }
     // Long texts arrive in pieces; each piece but the last fills the buffer less its terminator.
@@ -137,8 +144,9 @@ bool readValue(SQLHSTMT statement, SQLUSMALLINT position, ColumnKind kind, Value
 }
 } // namespace
 
-OdbcResultStream::OdbcResultStream(std::shared_ptr<OdbcSession> session, std::unique_ptr<OdbcStatement> statement,
-                                   Translation::Action action, std::string targetTable)
+OdbcResultStream::OdbcResultStream(std::shared_ptr<OdbcSession> session,
+                                   std::unique_ptr<OdbcStatement> statement, Translation::Action action,
+                                   std::string targetTable)
     : m_session(std::move(session))
     , m_statement(std::move(statement))
     , m_action(action)

@@ -1,5 +1,7 @@
 #include "OdbcSession.h"
 
+#include "engine/Settings.h"
+
 #include "../HandleRegistry.h"
 #include "../ResultStream.h"
 #include "../RoleRequest.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <sstream>
 
 namespace engine::odbc {
 
@@ -43,17 +46,24 @@ std::string transactionKeyword(const std::string& sql) {
     return {};
 }
 
+// The SQLite driver waits for a lock as long as its Timeout says (100 s unless set), over the busy
+// timeout the extension sets: the stand-in's setting goes into the connection string unless named there.
+std::string withLockTimeout(std::string connectionString) {
+    if (upperUtf8(connectionString).find("TIMEOUT=") != std::string::npos)
+        return connectionString;
+    const auto configured = Settings::instance().integer("server", "busy_timeout_ms");
+    if (configured && (*configured < 0 || *configured > 3600000))
+        throw Error(Error::Configuration, "busy_timeout_ms in [server] is not between 0 and 3600000");
+    if (!connectionString.empty() && connectionString.back() != ';')
+        connectionString += ';';
+    return connectionString + "Timeout=" + std::to_string(configured ? *configured : 5000) + ";";
+}
+
 bool startsWithSetRole(const std::string& sql) {
-    const auto first = sql.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return false;
-    std::string head = upperUtf8(sql.substr(first, 12));
-    std::string collapsed;
-    for (const char c : head) {
-        if (!std::isspace(static_cast<unsigned char>(c)) || (!collapsed.empty() && collapsed.back() != ' '))
-            collapsed += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
-    }
-    return collapsed.starts_with("SET ROLE ");
+    std::istringstream words(sql);
+    std::string first, second;
+    words >> first >> second;
+    return upperUtf8(first) == "SET" && upperUtf8(second) == "ROLE";
 }
 } // namespace
 
@@ -82,34 +92,41 @@ OdbcSession::~OdbcSession() {
     close();
 }
 
-void OdbcSession::connect(const OdbcDataSource& source, const std::string& user, const std::string& password) {
+void OdbcSession::connect(const OdbcDataSource& source, const std::string& user,
+                          const std::string& password) {
     m_environment = OdbcHandle(SQL_HANDLE_ENV, nullptr);
     SQLSetEnvAttr(m_environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     m_connection = OdbcHandle(SQL_HANDLE_DBC, m_environment.get());
     // The stand-in checks the login itself, after connecting; Oracle's server checks it on connect.
-    const std::string connectionString =
-        m_dialect == Dialect::Oracle ? source.withLogin(user, password) : source.connectionString;
-    const SQLRETURN rc = SQLDriverConnect(m_connection.get(), nullptr, sqlText(connectionString), SQL_NTS, nullptr,
-                                          0, nullptr, SQL_DRIVER_NOPROMPT);
+    const std::string connectionString = m_dialect == Dialect::Oracle
+                                             ? source.withLogin(user, password)
+                                             : withLockTimeout(source.connectionString);
+    const SQLRETURN rc = SQLDriverConnect(m_connection.get(), nullptr, sqlText(connectionString), SQL_NTS,
+                                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc)) {
         const auto records = m_connection.diagnostics();
         Error error = errorFromDiagnostics(records, m_dialect, Translation::Action::Other, {}, {});
         // The connection string is never shown: it may hold the password.
         if (error.code() == Error::Internal || error.code() == Error::ConnectionLost)
-            error = Error(Error::UnresolvedAlias, "TNS:could not resolve the connect identifier specified (the "
-                                                  "ODBC data source of alias " + m_alias + " refused: " +
-                                                      (records.empty() ? std::string("no reason given")
-                                                                       : records.front().message) + ")");
+            error =
+                Error(Error::UnresolvedAlias,
+                      "TNS:could not resolve the connect identifier specified (the "
+                      "ODBC data source of alias " +
+                          m_alias + " refused: " +
+                          (records.empty() ? std::string("no reason given") : records.front().message) + ")");
         throw error;
     }
     m_connected = true;
+    m_connectionOpen = std::make_shared<bool>(true);
 }
 
 // An empty file or one that is no database of the suite is refused, as on the embedded path.
 void OdbcSession::requireDatabaseOfTheSuite() {
     if (readColumn("SELECT 1 FROM sqlite_schema WHERE type = 'table' LIMIT 1", 1).empty())
-        throw Error(Error::UnresolvedAlias, "TNS:could not resolve the connect identifier specified (the ODBC "
-                                            "data source of alias " + m_alias + " is not a database of the suite)");
+        throw Error(Error::UnresolvedAlias,
+                    "TNS:could not resolve the connect identifier specified (the ODBC "
+                    "data source of alias " +
+                        m_alias + " is not a database of the suite)");
 }
 
 void OdbcSession::logOn(const std::string& user, const std::string& password) {
@@ -119,9 +136,10 @@ void OdbcSession::logOn(const std::string& user, const std::string& password) {
                           Translation::Action::Read, {});
     } catch (const Error& error) {
         if (error.code() == Error::InvalidIdentifier)
-            throw Error(Error::UnresolvedAlias,
-                        "TNS:could not resolve the connect identifier specified (the ODBC data source of alias " +
-                            m_alias + " does not load the stand-in's server extension: LoadExt)");
+            throw Error(
+                Error::UnresolvedAlias,
+                "TNS:could not resolve the connect identifier specified (the ODBC data source of alias " +
+                    m_alias + " does not load the stand-in's server extension: LoadExt)");
         throw;
     }
     std::unique_ptr<RowStream> rows = std::make_unique<OdbcResultStream>(
@@ -151,6 +169,7 @@ void OdbcSession::close() {
         }
     }
     // Results still open lose their statements with the connection; they then report "not connected".
+    *m_connectionOpen = false;
     SQLDisconnect(m_connection.get());
     m_connected = false;
     m_inTransaction = false;
@@ -163,7 +182,8 @@ void OdbcSession::requireOpen() const {
         throw Error(Error::NotConnected, "not connected to ORACLE");
 }
 
-Error OdbcSession::errorOf(const OdbcHandle& handle, Translation::Action action, const std::string& targetTable) {
+Error OdbcSession::errorOf(const OdbcHandle& handle, Translation::Action action,
+                           const std::string& targetTable) {
     const auto records = handle.diagnostics();
     if (reportsLostConnection(records)) {
         m_lost = true;
@@ -176,9 +196,9 @@ Error OdbcSession::errorOf(const OdbcHandle& handle, Translation::Action action,
 }
 
 void OdbcSession::setAutocommit(bool on) {
-    const SQLRETURN rc = SQLSetConnectAttr(m_connection.get(), SQL_ATTR_AUTOCOMMIT,
-                                           reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
-                                           SQL_IS_UINTEGER);
+    const SQLRETURN rc = SQLSetConnectAttr(
+        m_connection.get(), SQL_ATTR_AUTOCOMMIT,
+        reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
     if (!succeeded(rc))
         throw errorOf(m_connection, Translation::Action::Other, {});
 }
@@ -221,7 +241,8 @@ void OdbcSession::rollback() {
 std::unique_ptr<OdbcStatement> OdbcSession::prepare(const std::string& text,
                                                     const std::vector<std::string>& markerNames,
                                                     const std::vector<std::string>& quotedAliases,
-                                                    Translation::Action action, const std::string& targetTable) {
+                                                    Translation::Action action,
+                                                    const std::string& targetTable) {
     if (const auto found = m_idle.find(text); found != m_idle.end()) {
         auto statement = std::move(found->second);
         m_idle.erase(found);
@@ -229,6 +250,7 @@ std::unique_ptr<OdbcStatement> OdbcSession::prepare(const std::string& text,
     }
     auto statement = std::make_unique<OdbcStatement>();
     statement->handle = OdbcHandle(SQL_HANDLE_STMT, m_connection.get());
+    statement->connectionOpen = m_connectionOpen;
     if (!succeeded(SQLPrepare(statement->handle.get(), sqlText(text), SQL_NTS)))
         throw errorOf(statement->handle, action, targetTable);
     statement->text = text;
@@ -243,6 +265,8 @@ void OdbcSession::giveBack(std::unique_ptr<OdbcStatement> statement) {
         return;
     SQLFreeStmt(statement->handle.get(), SQL_CLOSE);
     SQLFreeStmt(statement->handle.get(), SQL_RESET_PARAMS);
+    // Bound values (a login's password among them) do not stay in the cache.
+    std::fill(statement->bound.begin(), statement->bound.end(), OdbcStatement::BoundValue{});
     if (m_idle.size() >= cacheCapacity)
         m_idle.clear();
     const std::string key = statement->text;
@@ -253,7 +277,8 @@ void OdbcSession::bind(OdbcStatement& statement, const Params& params) {
     for (std::size_t i = 0; i < statement.markerNames.size(); ++i) {
         const Value* value = params.find(statement.markerNames[i]);
         if (!value)
-            throw Error(Error::NotAllVariablesBound, "not all variables bound (:" + statement.markerNames[i] + ")");
+            throw Error(Error::NotAllVariablesBound,
+                        "not all variables bound (:" + statement.markerNames[i] + ")");
         auto& slot = statement.bound[i];
         const auto position = static_cast<SQLUSMALLINT>(i + 1);
         SQLRETURN rc = SQL_SUCCESS;
@@ -262,19 +287,19 @@ void OdbcSession::bind(OdbcStatement& statement, const Params& params) {
         if (value->isNull() || emptyText) {
             // Oracle has no empty text: it is NULL on both paths.
             slot.indicator = SQL_NULL_DATA;
-            rc = SQLBindParameter(handle, position, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
-                                  &slot.indicator);
+            rc = SQLBindParameter(handle, position, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr,
+                                  0, &slot.indicator);
         } else if (value->type() == Value::Type::Number && isWholeInteger(value->number())) {
             // Whole numbers go as integers, so that keys compare as integers on the stand-in.
             slot.integer = static_cast<long long>(value->number());
             slot.indicator = 0;
-            rc = SQLBindParameter(handle, position, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &slot.integer,
-                                  0, &slot.indicator);
+            rc = SQLBindParameter(handle, position, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                  &slot.integer, 0, &slot.indicator);
         } else if (value->type() == Value::Type::Number) {
             slot.number = value->number();
             slot.indicator = 0;
-            rc = SQLBindParameter(handle, position, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &slot.number, 0,
-                                  &slot.indicator);
+            rc = SQLBindParameter(handle, position, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                  &slot.number, 0, &slot.indicator);
         } else if (value->type() == Value::Type::DateTime && m_dialect == Dialect::Oracle) {
             const DateTime date = value->dateTime();
             slot.timestamp = SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(date.year),
@@ -285,8 +310,8 @@ void OdbcSession::bind(OdbcStatement& statement, const Params& params) {
                                                   static_cast<SQLUSMALLINT>(date.second),
                                                   0};
             slot.indicator = sizeof slot.timestamp;
-            rc = SQLBindParameter(handle, position, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
-                                  &slot.timestamp, sizeof slot.timestamp, &slot.indicator);
+            rc = SQLBindParameter(handle, position, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+                                  19, 0, &slot.timestamp, sizeof slot.timestamp, &slot.indicator);
         } else {
             // Texts, and on the stand-in dates in their stored text form.
             slot.text = value->type() == Value::Type::DateTime ? value->dateTime().toIso() : value->text();
@@ -384,8 +409,9 @@ void OdbcSession::setRole(const std::string& sql) {
     const RoleRequest request = RoleRequest::parse(sql);
     if (!request.needsCheck)
         return;
-    auto statement = start("SELECT orvan_set_role(:1, :2)", {},
-                           Params().set("1", request.role).set("2", request.password), Translation::Action::Read, {});
+    auto statement =
+        start("SELECT orvan_set_role(:1, :2)", {}, Params().set("1", request.role).set("2", request.password),
+              Translation::Action::Read, {});
     // The password stays bound in the cached statement's buffers only until it is given back.
     OdbcResultStream rows(shared_from_this(), std::move(statement), Translation::Action::Read, {});
     if (!rows.next() || rows.value(0).number() != 1)
@@ -398,7 +424,8 @@ long long OdbcSession::runBlock(const Translation& translation, const Params& pa
     long long changed = 0;
     try {
         for (std::size_t i = 0; i < translation.statements.size(); ++i)
-            changed += runToEnd(translation.statements[i], params, translation.actions[i], translation.targetTables[i]);
+            changed += runToEnd(translation.statements[i], params, translation.actions[i],
+                                translation.targetTables[i]);
     } catch (...) {
         if (isOpen()) {
             OdbcHandle undo(SQL_HANDLE_STMT, m_connection.get());
@@ -427,10 +454,10 @@ std::unique_ptr<RowStream> OdbcSession::query(const std::string& sql, const Para
         execute(sql, params);
         return std::make_unique<ResultStream>();
     }
-    auto statement = start(translation->statements[0], translation->quotedAliases, params, translation->actions[0],
-                           translation->targetTables[0]);
-    return std::make_unique<OdbcResultStream>(shared_from_this(), std::move(statement), translation->actions[0],
-                                              translation->targetTables[0]);
+    auto statement = start(translation->statements[0], translation->quotedAliases, params,
+                           translation->actions[0], translation->targetTables[0]);
+    return std::make_unique<OdbcResultStream>(shared_from_this(), std::move(statement),
+                                              translation->actions[0], translation->targetTables[0]);
 }
 
 long long OdbcSession::execute(const std::string& sql, const Params& params) {
@@ -467,7 +494,8 @@ long long OdbcSession::execute(const std::string& sql, const Params& params) {
     case Translation::Kind::Statement:
         break;
     }
-    return runToEnd(translation->statements[0], params, translation->actions[0], translation->targetTables[0]);
+    return runToEnd(translation->statements[0], params, translation->actions[0],
+                    translation->targetTables[0]);
 }
 
 std::vector<std::string> OdbcSession::parameterNames(const std::string& sql) const {

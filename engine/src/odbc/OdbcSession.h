@@ -55,15 +55,16 @@ private:
     void setAutocommit(bool on);
 
     // The statement for a text with "?" markers, from the cache or newly prepared.
-    std::unique_ptr<OdbcStatement> prepare(const std::string& text, const std::vector<std::string>& markerNames,
+    std::unique_ptr<OdbcStatement> prepare(const std::string& text,
+                                           const std::vector<std::string>& markerNames,
                                            const std::vector<std::string>& quotedAliases,
                                            Translation::Action action, const std::string& targetTable);
     void bind(OdbcStatement& statement, const Params& params);
     // Runs a prepared, bound statement; gives it back and throws when the server refuses it.
     void run(OdbcStatement& statement, Translation::Action action, const std::string& targetTable);
-    std::unique_ptr<OdbcStatement> start(const std::string& text, const std::vector<std::string>& quotedAliases,
-                                         const Params& params, Translation::Action action,
-                                         const std::string& targetTable);
+    std::unique_ptr<OdbcStatement> start(const std::string& text,
+                                         const std::vector<std::string>& quotedAliases, const Params& params,
+                                         Translation::Action action, const std::string& targetTable);
     long long runToEnd(const std::string& text, const Params& params, Translation::Action action,
                        const std::string& targetTable);
     long long runBlock(const Translation& translation, const Params& params);
@@ -75,6 +76,7 @@ private:
     OdbcHandle m_connection;
     Dialect m_dialect = Dialect::Oracle;
     bool m_connected = false;
+    std::shared_ptr<bool> m_connectionOpen = std::make_shared<bool>(false); // seen by the statements
     bool m_lost = false;
     bool m_inTransaction = false;
     Handle m_handle = nullptr;

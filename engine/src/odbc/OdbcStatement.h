@@ -4,6 +4,7 @@
 
 #include "OdbcHandle.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,23 @@ struct OdbcStatement {
         SQLLEN indicator = 0;
     };
 
+    OdbcStatement() = default;
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
+    // Disconnecting freed the statements of the connection: a later free could hit a handle that the
+    // driver manager has since given to another statement.
+    ~OdbcStatement() {
+        if (!connectionOpen || !*connectionOpen)
+            handle.forget();
+    }
+
     OdbcHandle handle;
+    std::shared_ptr<const bool> connectionOpen; // shared with the session, false once it disconnected
     std::string text;
     std::vector<std::string> markerNames;
     std::vector<std::string> quotedAliases; // result names kept as written (SQLite dialect)
     std::vector<BoundValue> bound;
-    std::vector<ResultColumn> columns;      // described after each execution
+    std::vector<ResultColumn> columns; // described after each execution
 };
 
 } // namespace engine::odbc
