@@ -248,19 +248,12 @@ void requireSameResult(const engine::Connection& connection, const Statement& st
                                  " rows, the engine " + std::to_string(expected.rows.size()));
 }
 
-void throughEngine(benchmark::State& state, const Statement* statement) {
-    const engine::Connection& connection = Setup::instance().connection;
+// On the embedded connection, or on the ODBC one.
+void throughEngine(benchmark::State& state, const Statement* statement,
+                   const engine::Connection* connection) {
     std::int64_t rows = 0;
     for (auto _ : state)
-        rows = readThroughEngine(connection, *statement);
-    state.counters["rows"] = static_cast<double>(rows);
-}
-
-void throughOdbc(benchmark::State& state, const Statement* statement) {
-    const engine::Connection& connection = Setup::instance().odbc;
-    std::int64_t rows = 0;
-    for (auto _ : state)
-        rows = readThroughEngine(connection, *statement);
+        rows = readThroughEngine(*connection, *statement);
     state.counters["rows"] = static_cast<double>(rows);
 }
 
@@ -296,7 +289,8 @@ void translateCached(benchmark::State& state, const Statement* statement) {
 
 void registerBenchmarks(const Statement& statement) {
     const Statement* s = &statement;
-    benchmark::RegisterBenchmark((s->name + "/engine").c_str(), throughEngine, s)
+    benchmark::RegisterBenchmark((s->name + "/engine").c_str(), throughEngine, s,
+                                 &Setup::instance().connection)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((s->name + "/raw").c_str(), stepped, s, s->handWritten)
         ->Unit(benchmark::kMicrosecond);
@@ -370,7 +364,8 @@ int main(int argc, char** argv) {
         }
         if (setup.odbc.isOpen()) {
             requireSameThroughOdbc(setup, *setup.loteAbatePreco);
-            benchmark::RegisterBenchmark("LoteAbatePreco/odbc", throughOdbc, setup.loteAbatePreco.get())
+            benchmark::RegisterBenchmark("LoteAbatePreco/odbc", throughEngine, setup.loteAbatePreco.get(),
+                                         &setup.odbc)
                 ->Unit(benchmark::kMicrosecond);
         }
     } catch (const std::exception& error) {
