@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -261,8 +262,24 @@ void throughEngine(benchmark::State& state, const Statement* statement,
 void requireSameThroughOdbc(const Setup& setup, const Statement& statement) {
     const engine::ResultSet embedded = setup.connection.fetchAll(statement.oracle, statement.params);
     const engine::ResultSet odbc = setup.odbc.fetchAll(statement.oracle, statement.params);
-    if (embedded.columns != odbc.columns || embedded.rows != odbc.rows)
-        throw std::runtime_error(statement.name + ": the ODBC path gives other rows or columns");
+    if (embedded.columns != odbc.columns || embedded.rows.size() != odbc.rows.size())
+        throw std::runtime_error(statement.name +
+                                 ": the ODBC path gives other columns or another number of rows");
+    for (std::size_t row = 0; row < embedded.rows.size(); ++row) {
+        for (std::size_t column = 0; column < embedded.columns.size(); ++column) {
+            const engine::Value& expected = embedded.rows[row][column];
+            const engine::Value& actual = odbc.rows[row][column];
+            // The SQLite ODBC driver hands doubles over as SQLite's 15-digit text.
+            const bool sameNumber = expected.type() == engine::Value::Type::Number &&
+                                    actual.type() == engine::Value::Type::Number &&
+                                    std::fabs(expected.number() - actual.number()) <=
+                                        1e-12 * std::max(1.0, std::fabs(expected.number()));
+            if (expected != actual && !sameNumber)
+                throw std::runtime_error(statement.name + ": row " + std::to_string(row) + " column " +
+                                         embedded.columns[column] + " differs through ODBC: embedded " +
+                                         expected.text() + ", ODBC " + actual.text());
+        }
+    }
 }
 
 void stepped(benchmark::State& state, const Statement* statement, sqlite3_stmt* form) {
