@@ -40,3 +40,32 @@ function(orvan_add_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;ORVAN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# orvan_add_odbc_run(name) — runs the test `name` once more through unixODBC, Debian's SQLite ODBC
+# driver and the stand-in's server extension (ORVAN_TEST_DRIVER=odbc), when that driver is installed.
+# orvan_run_through_odbc(name) — runs the test `name` that way only (tests of the ODBC driver itself).
+find_file(ORVAN_SQLITE_ODBC_DRIVER libsqlite3odbc.so PATHS /usr/lib/x86_64-linux-gnu/odbc /usr/lib/odbc)
+function(orvan_odbc_test_properties test executable)
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT timeout)
+        set(timeout 120)
+    endif()
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;ORVAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVAN_TEST_DRIVER=odbc;ORVAN_TEST_ODBC_DRIVER=${ORVAN_SQLITE_ODBC_DRIVER};ORVAN_TEST_SERVER_EXTENSION=$<TARGET_FILE:orvan_server>")
+    add_dependencies(${executable} orvan_server)
+endfunction()
+
+function(orvan_add_odbc_run name)
+    if(NOT ORVAN_SQLITE_ODBC_DRIVER OR NOT TARGET orvan_server)
+        message(STATUS "${name}: no SQLite ODBC driver, the ODBC run is left out")
+        return()
+    endif()
+    get_test_property(${name} TIMEOUT timeout)
+    add_test(NAME ${name}_odbc COMMAND ${name})
+    set_tests_properties(${name}_odbc PROPERTIES TIMEOUT ${timeout})
+    orvan_odbc_test_properties(${name}_odbc ${name})
+endfunction()
+
+function(orvan_run_through_odbc name)
+    orvan_odbc_test_properties(${name} ${name})
+endfunction()

@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config qt6-base-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
     libsodium-dev                           # password hashing of the stand-in's logins (ISC)
+    unixodbc-dev unixodbc                   # the engine's ODBC driver for the suite's Oracle server (LGPL)
+    libsqliteodbc                           # the tests' ODBC data source: SQLite behind unixODBC
     fonts-dejavu-core qt6-translations-l10n # readable screens in Portuguese
     fonts-liberation                        # Liberation Sans stands in for the reports' Arial
     poppler-utils                           # the reports' tests read their PDFs back

@@ -3,6 +3,9 @@
 // stepped raw on the same connection. The engine's share of the time is the ratio of the two
 // (target: 1.10 at most); the adapter's translation is measured cold and from its cache. Stepping the
 // adapter's own SQLite text raw splits that share between the adapted SQL and the engine's reading.
+// Where Debian's SQLite ODBC driver is installed, the lot-price statement also runs through the
+// engine's ODBC driver on the same file (the stand-in's server extension loaded by the driver): its
+// cost beside the embedded path is reported, with no target, as that driver only stands in for Oracle's.
 
 #include "RawStatements.h"
 
@@ -15,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +106,7 @@ struct Setup {
     sqlite3* handle = nullptr;
     std::unique_ptr<Statement> loteAbatePreco;
     std::unique_ptr<Statement> principal;
+    engine::Connection odbc; // not open without the SQLite ODBC driver
 
     Setup() {
         std::string pattern =
@@ -139,11 +144,19 @@ struct Setup {
         principal = std::make_unique<Statement>(
             handle, "Principal", "release/sql/Q_Principal.sql",
             engine::Params().set("DATA_ABATE", hoje).set("CODIGO_EMPRESA", 1.0), raw::principal);
+        // Opened last: the extension registers the capture module too, on the ODBC driver's handle.
+#ifdef ORVAN_SQLITE_ODBC_DRIVER
+        odbc = engine::Connection::open(std::string("odbc:sqlite:DRIVER=") + ORVAN_SQLITE_ODBC_DRIVER +
+                                            ";Database=" + path + ";LoadExt=" + ORVAN_SERVER_EXTENSION +
+                                            ";NoCreat=1;",
+                                        User, Password);
+#endif
     }
 
     ~Setup() {
         loteAbatePreco.reset();
         principal.reset();
+        odbc.close();
         connection.close();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -236,12 +249,37 @@ void requireSameResult(const engine::Connection& connection, const Statement& st
                                  " rows, the engine " + std::to_string(expected.rows.size()));
 }
 
-void throughEngine(benchmark::State& state, const Statement* statement) {
-    const engine::Connection& connection = Setup::instance().connection;
+// On the embedded connection, or on the ODBC one.
+void throughEngine(benchmark::State& state, const Statement* statement,
+                   const engine::Connection* connection) {
     std::int64_t rows = 0;
     for (auto _ : state)
-        rows = readThroughEngine(connection, *statement);
+        rows = readThroughEngine(*connection, *statement);
     state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The ODBC path is only compared if it gives exactly what the embedded path gives.
+void requireSameThroughOdbc(const Setup& setup, const Statement& statement) {
+    const engine::ResultSet embedded = setup.connection.fetchAll(statement.oracle, statement.params);
+    const engine::ResultSet odbc = setup.odbc.fetchAll(statement.oracle, statement.params);
+    if (embedded.columns != odbc.columns || embedded.rows.size() != odbc.rows.size())
+        throw std::runtime_error(statement.name +
+                                 ": the ODBC path gives other columns or another number of rows");
+    for (std::size_t row = 0; row < embedded.rows.size(); ++row) {
+        for (std::size_t column = 0; column < embedded.columns.size(); ++column) {
+            const engine::Value& expected = embedded.rows[row][column];
+            const engine::Value& actual = odbc.rows[row][column];
+            // The SQLite ODBC driver hands doubles over as SQLite's 15-digit text.
+            const bool sameNumber = expected.type() == engine::Value::Type::Number &&
+                                    actual.type() == engine::Value::Type::Number &&
+                                    std::fabs(expected.number() - actual.number()) <=
+                                        1e-12 * std::max(1.0, std::fabs(expected.number()));
+            if (expected != actual && !sameNumber)
+                throw std::runtime_error(statement.name + ": row " + std::to_string(row) + " column " +
+                                         embedded.columns[column] + " differs through ODBC: embedded " +
+                                         expected.text() + ", ODBC " + actual.text());
+        }
+    }
 }
 
 void stepped(benchmark::State& state, const Statement* statement, sqlite3_stmt* form) {
@@ -268,7 +306,8 @@ void translateCached(benchmark::State& state, const Statement* statement) {
 
 void registerBenchmarks(const Statement& statement) {
     const Statement* s = &statement;
-    benchmark::RegisterBenchmark((s->name + "/engine").c_str(), throughEngine, s)
+    benchmark::RegisterBenchmark((s->name + "/engine").c_str(), throughEngine, s,
+                                 &Setup::instance().connection)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((s->name + "/raw").c_str(), stepped, s, s->handWritten)
         ->Unit(benchmark::kMicrosecond);
@@ -306,6 +345,7 @@ public:
         const auto engineTime = m_times.find(statement + "/engine");
         const auto rawTime = m_times.find(statement + "/raw");
         const auto adaptedTime = m_times.find(statement + "/adapted_sql_raw");
+        const auto odbcTime = m_times.find(statement + "/odbc");
         if (engineTime == m_times.end() || rawTime == m_times.end() || rawTime->second.first <= 0)
             return;
         std::printf("engine/raw %-15s %.3f (cpu %.3f; target 1.10 at most)", statement.c_str(),
@@ -314,6 +354,12 @@ public:
         if (adaptedTime != m_times.end())
             std::printf(", adapted SQL stepped raw %.3f", adaptedTime->second.first / rawTime->second.first);
         std::printf("\n");
+        if (odbcTime != m_times.end() && engineTime->second.first > 0)
+            std::printf(
+                "odbc/engine %-14s %.3f (cpu %.3f; reported, no target: the SQLite ODBC driver stands "
+                "in for Oracle's)\n",
+                statement.c_str(), odbcTime->second.first / engineTime->second.first,
+                odbcTime->second.second / engineTime->second.second);
     }
 
 private:
@@ -332,6 +378,12 @@ int main(int argc, char** argv) {
         for (const Statement* statement : {setup.loteAbatePreco.get(), setup.principal.get()}) {
             requireSameResult(setup.connection, *statement);
             registerBenchmarks(*statement);
+        }
+        if (setup.odbc.isOpen()) {
+            requireSameThroughOdbc(setup, *setup.loteAbatePreco);
+            benchmark::RegisterBenchmark("LoteAbatePreco/odbc", throughEngine, setup.loteAbatePreco.get(),
+                                         &setup.odbc)
+                ->Unit(benchmark::kMicrosecond);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_statements: %s\n", error.what());

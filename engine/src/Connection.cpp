@@ -1,8 +1,8 @@
 #include "engine/Connection.h"
+#include "engine/OracleDialect.h"
 
-#include "ConnectionImpl.h"
 #include "HandleRegistry.h"
-#include "ResultStream.h"
+#include "Session.h"
 #include "UnicodeCase.h"
 
 namespace engine {
@@ -12,7 +12,7 @@ std::string parameterKey(const std::string& name) {
     return upperUtf8(!name.empty() && name[0] == ':' ? name.substr(1) : name);
 }
 
-ConnectionImpl& openSession(const std::shared_ptr<ConnectionImpl>& impl) {
+Session& liveSession(const std::shared_ptr<Session>& impl) {
     if (!impl)
         throw Error(Error::NotConnected, "not connected to ORACLE");
     impl->requireOpen();
@@ -31,7 +31,7 @@ const Value* Params::find(const std::string& name) const {
 }
 
 struct Cursor::State {
-    std::unique_ptr<ResultStream> stream;
+    std::unique_ptr<RowStream> stream;
 };
 
 Cursor::Cursor(std::unique_ptr<State> state)
@@ -67,15 +67,15 @@ int ResultSet::columnIndex(const std::string& name) const {
 
 Connection::Connection() = default;
 
-Connection::Connection(std::shared_ptr<ConnectionImpl> impl, bool owner)
+Connection::Connection(std::shared_ptr<Session> impl, bool owner)
     : m_impl(std::move(impl))
     , m_owner(owner) {}
 
 Connection Connection::open(const std::string& alias, const std::string& user, const std::string& password) {
-    auto session = ConnectionImpl::open(alias, user, password);
+    auto session = openSession(alias, user, password);
     // Owning copies share this pointer; when the last of them goes, the session ends, whatever
     // adopted copies still hold (they then report "not connected").
-    std::shared_ptr<ConnectionImpl> owner(session.get(), [session](ConnectionImpl* impl) { impl->close(); });
+    std::shared_ptr<Session> owner(session.get(), [session](Session* impl) { impl->close(); });
     return Connection(std::move(owner), true);
 }
 
@@ -112,18 +112,18 @@ bool Connection::inTransaction() const {
     return isOpen() && m_impl->inTransaction();
 }
 void Connection::startTransaction() {
-    openSession(m_impl).startTransaction();
+    liveSession(m_impl).startTransaction();
 }
 void Connection::commit() {
-    openSession(m_impl).commit();
+    liveSession(m_impl).commit();
 }
 void Connection::rollback() {
-    openSession(m_impl).rollback();
+    liveSession(m_impl).rollback();
 }
 
 Cursor Connection::query(const std::string& sql, const Params& params) const {
     auto state = std::make_unique<Cursor::State>();
-    state->stream = openSession(m_impl).query(sql, params);
+    state->stream = liveSession(m_impl).query(sql, params);
     return Cursor(std::move(state));
 }
 
@@ -138,13 +138,16 @@ ResultSet Connection::fetchAll(const std::string& sql, const Params& params) con
 }
 
 long long Connection::execute(const std::string& sql, const Params& params) const {
-    return openSession(m_impl).execute(sql, params);
+    return liveSession(m_impl).execute(sql, params);
 }
 
 std::vector<std::string> Connection::parameterNames(const std::string& sql) const {
     if (sql.find_first_not_of(" \t\r\n") == std::string::npos)
         return {};
-    return OracleDialect::translate(sql)->parameterNames;
+    // Without a session the names are those the Oracle text itself uses.
+    if (!isOpen())
+        return OracleDialect::translate(sql)->parameterNames;
+    return m_impl->parameterNames(sql);
 }
 
 } // namespace engine

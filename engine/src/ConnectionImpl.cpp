@@ -4,11 +4,10 @@
 
 #include "ErrorTranslator.h"
 #include "HandleRegistry.h"
+#include "RoleRequest.h"
 #include "ServerModules.h"
 #include "UnicodeCase.h"
 #include "ValueConversion.h"
-
-#include <cctype>
 
 namespace engine {
 
@@ -169,35 +168,12 @@ void ConnectionImpl::rollback() {
 }
 
 void ConnectionImpl::setRole(const std::string& sql) {
-    // SET ROLE name IDENTIFIED BY password: words separated by blanks; the password may be quoted.
-    std::vector<std::string> words;
-    std::string current;
-    bool quoted = false;
-    for (const char c : sql) {
-        if (c == '"') {
-            quoted = !quoted;
-            continue;
-        }
-        if (!quoted && (std::isspace(static_cast<unsigned char>(c)) || c == ';')) {
-            if (!current.empty())
-                words.push_back(std::move(current));
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.empty())
-        words.push_back(std::move(current));
-    const std::string role = words.size() > 2 ? upperUtf8(words[2]) : std::string();
-    if (words.size() == 3 && (role == "NONE" || role == "ALL"))
+    const RoleRequest request = RoleRequest::parse(sql);
+    if (!request.needsCheck)
         return;
-    if (words.size() != 6 || upperUtf8(words[3]) != "IDENTIFIED" || upperUtf8(words[4]) != "BY")
-        throw Error(Error::UnsupportedSyntax,
-                    "invalid SQL statement: SET ROLE takes one role IDENTIFIED BY its "
-                    "password");
     for (const auto& module : registeredServerModules()) {
-        if (module.checkRole && !module.checkRole(m_db, role, words[5]))
-            throw Error(Error::RoleNotGranted, "missing or invalid password for role '" + role + "'");
+        if (module.checkRole && !module.checkRole(m_db, request.role, request.password))
+            throw Error(Error::RoleNotGranted, "missing or invalid password for role '" + request.role + "'");
     }
 }
 
@@ -257,7 +233,7 @@ long long ConnectionImpl::runBlock(const Translation& translation, const Params&
     return changed;
 }
 
-std::unique_ptr<ResultStream> ConnectionImpl::query(const std::string& sql, const Params& params) {
+std::unique_ptr<RowStream> ConnectionImpl::query(const std::string& sql, const Params& params) {
     requireOpen();
     const auto translation = OracleDialect::translate(sql);
     if (translation->kind != Translation::Kind::Statement) {
@@ -295,6 +271,10 @@ long long ConnectionImpl::execute(const std::string& sql, const Params& params) 
         break;
     }
     return runToEnd(*translation, 0, params);
+}
+
+std::vector<std::string> ConnectionImpl::parameterNames(const std::string& sql) const {
+    return OracleDialect::translate(sql)->parameterNames;
 }
 
 } // namespace engine

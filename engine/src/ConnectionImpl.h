@@ -4,6 +4,7 @@
 #include "engine/OracleDialect.h"
 
 #include "ResultStream.h"
+#include "Session.h"
 #include "SqlFunctions.h"
 #include "StatementCache.h"
 
@@ -18,28 +19,27 @@ namespace engine {
 // One database session on the stand-in server: the SQLite database opened with the server's
 // settings, the login, the handle other libraries adopt, the statement cache, and the running of
 // adapted Oracle text.
-class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
+class ConnectionImpl : public Session, public std::enable_shared_from_this<ConnectionImpl> {
 public:
     static std::shared_ptr<ConnectionImpl> open(const std::string& alias, const std::string& user,
                                                 const std::string& password);
-    ConnectionImpl(const ConnectionImpl&) = delete;
-    ConnectionImpl& operator=(const ConnectionImpl&) = delete;
-    ~ConnectionImpl();
+    ~ConnectionImpl() override;
 
-    bool isOpen() const { return m_db != nullptr; }
-    void requireOpen() const;
-    Handle handle() const { return m_handle; }
-    const std::string& userName() const { return m_functions.user; }
-    const std::string& alias() const { return m_alias; }
-    void close();
+    bool isOpen() const override { return m_db != nullptr; }
+    void requireOpen() const override;
+    Handle handle() const override { return m_handle; }
+    const std::string& userName() const override { return m_functions.user; }
+    const std::string& alias() const override { return m_alias; }
+    void close() override;
 
-    bool inTransaction() const;
-    void startTransaction();
-    void commit();
-    void rollback();
+    bool inTransaction() const override;
+    void startTransaction() override;
+    void commit() override;
+    void rollback() override;
 
-    std::unique_ptr<ResultStream> query(const std::string& sql, const Params& params);
-    long long execute(const std::string& sql, const Params& params);
+    std::unique_ptr<RowStream> query(const std::string& sql, const Params& params) override;
+    long long execute(const std::string& sql, const Params& params) override;
+    std::vector<std::string> parameterNames(const std::string& sql) const override;
 
     void giveBack(std::unique_ptr<PreparedStatement> statement);
     Error errorOf(int rc, Translation::Action action, const std::string& targetTable) const;

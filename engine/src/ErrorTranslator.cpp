@@ -75,7 +75,7 @@ std::string uniqueIndexName(sqlite3* db, const std::string& table, const std::ve
     return {};
 }
 
-Error uniqueViolation(sqlite3* db, const std::string& detail) {
+Error uniqueViolation(const UniqueIndexLookup& uniqueIndexLookup, const std::string& detail) {
     std::string table;
     std::vector<std::string> columns;
     for (const auto& qualified : splitList(detail, ", ")) {
@@ -83,7 +83,7 @@ Error uniqueViolation(sqlite3* db, const std::string& detail) {
         table = qualified.substr(0, dot);
         columns.push_back(upper(qualified.substr(dot + 1)));
     }
-    const std::string index = uniqueIndexName(db, table, columns);
+    const std::string index = uniqueIndexLookup(table, columns);
     if (!index.empty()) {
         const std::string schema = oracleObjectName(table);
         const auto dot = schema.find('.');
@@ -128,7 +128,14 @@ std::string oracleObjectName(const std::string& physicalName) {
 
 Error translateSqliteError(sqlite3* db, int resultCode, Translation::Action action,
                            const std::string& targetTable) {
-    const std::string message = sqlite3_errmsg(db);
+    return translateSqliteMessage(sqlite3_errmsg(db), resultCode, action, targetTable,
+                                  [db](const std::string& table, const std::vector<std::string>& columns) {
+                                      return uniqueIndexName(db, table, columns);
+                                  });
+}
+
+Error translateSqliteMessage(const std::string& message, int resultCode, Translation::Action action,
+                             const std::string& targetTable, const UniqueIndexLookup& uniqueIndexLookup) {
     const int primary = resultCode & 0xFF;
     int code = 0;
     std::string text;
@@ -141,13 +148,13 @@ Error translateSqliteError(sqlite3* db, int resultCode, Translation::Action acti
                      "locked by another session)");
     if (primary == SQLITE_CONSTRAINT) {
         if (const auto detail = afterPrefix(message, "UNIQUE constraint failed: "); !detail.empty())
-            return uniqueViolation(db, detail);
+            return uniqueViolation(uniqueIndexLookup, detail);
         if (const auto detail = afterPrefix(message, "NOT NULL constraint failed: "); !detail.empty())
             return notNullViolation(detail);
         if (const auto detail = afterPrefix(message, "CHECK constraint failed: "); !detail.empty())
             return Error(Error::CheckConstraint,
                          "check constraint (" + oracleObjectName(detail) + ") violated");
-        if (resultCode == SQLITE_CONSTRAINT_FOREIGNKEY) {
+        if (resultCode == SQLITE_CONSTRAINT_FOREIGNKEY || message == "FOREIGN KEY constraint failed") {
             // SQLite does not say which key failed; the statement's kind tells the direction.
             const std::string constraint = "integrity constraint (" + targetTable + ") violated - ";
             if (action == Translation::Action::Delete)

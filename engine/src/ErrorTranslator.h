@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -17,5 +19,12 @@ std::string oracleObjectName(const std::string& physicalName);
 // and unknown names get Oracle's codes and name the object involved.
 Error translateSqliteError(sqlite3* db, int resultCode, Translation::Action action,
                            const std::string& targetTable);
+
+// The same from a message and result code that came without the database, through a client such as
+// the ODBC driver. `uniqueIndexName` finds the named unique index of a table's columns ("" for none).
+using UniqueIndexLookup =
+    std::function<std::string(const std::string& table, const std::vector<std::string>& columns)>;
+Error translateSqliteMessage(const std::string& message, int resultCode, Translation::Action action,
+                             const std::string& targetTable, const UniqueIndexLookup& uniqueIndexName);
 
 } // namespace engine

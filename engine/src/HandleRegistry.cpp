@@ -7,7 +7,7 @@ HandleRegistry& HandleRegistry::instance() {
     return registry;
 }
 
-Handle HandleRegistry::add(const std::shared_ptr<ConnectionImpl>& session) {
+Handle HandleRegistry::add(const std::shared_ptr<Session>& session) {
     std::lock_guard lock(m_mutex);
     // Step by 16 from an odd base, so that a handle never looks like an aligned pointer or null.
     m_lastHandle = m_lastHandle == 0 ? 0x5E551 : m_lastHandle + 16;
@@ -20,7 +20,7 @@ void HandleRegistry::remove(Handle handle) {
     m_sessions.erase(reinterpret_cast<std::uintptr_t>(handle));
 }
 
-std::shared_ptr<ConnectionImpl> HandleRegistry::find(Handle handle) const {
+std::shared_ptr<Session> HandleRegistry::find(Handle handle) const {
     std::lock_guard lock(m_mutex);
     const auto found = m_sessions.find(reinterpret_cast<std::uintptr_t>(handle));
     return found == m_sessions.end() ? nullptr : found->second.lock();

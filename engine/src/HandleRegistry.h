@@ -2,6 +2,8 @@
 
 #include "engine/Connection.h"
 
+#include "Session.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,14 +18,14 @@ class HandleRegistry {
 public:
     static HandleRegistry& instance();
 
-    Handle add(const std::shared_ptr<ConnectionImpl>& session);
+    Handle add(const std::shared_ptr<Session>& session);
     void remove(Handle handle);
-    std::shared_ptr<ConnectionImpl> find(Handle handle) const; // nullptr when unknown or closed
+    std::shared_ptr<Session> find(Handle handle) const; // nullptr when unknown or closed
 
 private:
     mutable std::mutex m_mutex;
     std::uintptr_t m_lastHandle = 0;
-    std::map<std::uintptr_t, std::weak_ptr<ConnectionImpl>> m_sessions;
+    std::map<std::uintptr_t, std::weak_ptr<Session>> m_sessions;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/OracleDialect.h"
 #include "engine/Value.h"
 
+#include "Session.h"
 #include "StatementCache.h"
 
 #include <memory>
@@ -16,20 +17,20 @@ class ConnectionImpl;
 // The rows of one running statement, read one at a time and typed on the way out. The first row
 // has already been stepped when the stream is made, so that the statement's errors surface where
 // it was run. The statement goes back to the session's cache as soon as the rows end.
-class ResultStream {
+class ResultStream : public RowStream {
 public:
     ResultStream() = default; // no columns, no rows
     ResultStream(std::shared_ptr<ConnectionImpl> session, std::unique_ptr<PreparedStatement> statement,
                  bool firstRowReady, Translation::Action action, std::string targetTable);
     ResultStream(const ResultStream&) = delete;
     ResultStream& operator=(const ResultStream&) = delete;
-    ~ResultStream();
+    ~ResultStream() override;
 
-    int columnCount() const { return m_shape ? static_cast<int>(m_shape->columnNames.size()) : 0; }
-    const std::string& columnName(int column) const;
-    bool next();
-    Value value(int column) const;
-    std::vector<Value> row() const;
+    int columnCount() const override { return m_shape ? static_cast<int>(m_shape->columnNames.size()) : 0; }
+    const std::string& columnName(int column) const override;
+    bool next() override;
+    Value value(int column) const override;
+    std::vector<Value> row() const override;
 
 private:
     void finish();

@@ -1,4 +1,5 @@
 // orvan-sql as an operator runs it: options, settings, scripts, output formats and errors.
+#include "../support/TestAlias.h"
 #include "TestDatabase.h"
 
 #include <suite_db/SuiteDb.h>
@@ -35,7 +36,7 @@ protected:
         suite_db::createLogin(m_database.path(), "operador", "Senha123");
         m_settings = m_database.folder() + "/orvan.ini";
         std::ofstream(m_settings)
-            << "[aliases]\nTESTE=" << m_database.path()
+            << "[aliases]\nTESTE=" << testAliasValue(m_database.path())
             << "\n[library]\nserver_name=TESTE\nuser_name=OPERADOR\npassword=Senha123\n";
         chmod(m_settings.c_str(), 0600);
     }

@@ -21,7 +21,8 @@ protected:
         file.write(
             QStringLiteral(
                 "[aliases]\n%1=%2\n[library]\nserver_name=%1\nuser_name=%3\npassword=%4\nrole_password=%5\n")
-                .arg(QString::fromLatin1(SuiteFixture::Alias), QString::fromStdString(suite.path()),
+                .arg(QString::fromLatin1(SuiteFixture::Alias),
+                     QString::fromStdString(testAliasValue(suite.path())),
                      QString::fromLatin1(SuiteFixture::User), QString::fromLatin1(SuiteFixture::Password),
                      QString::fromLatin1(SuiteFixture::RolePassword))
                 .toUtf8());

@@ -4,6 +4,8 @@
 #include <suite_db/Fixture.h>
 #include <suite_db/SuiteDb.h>
 
+#include "../support/TestAlias.h"
+
 #include <QTemporaryDir>
 
 #include <string>
@@ -40,7 +42,7 @@ public:
         suite_db::createLogin(m_path, User, Password, codes);
         suite_db::setRolePassword(m_path, RolePassword);
         engine::Settings& settings = engine::Settings::instance();
-        settings.set("aliases", Alias, m_path);
+        settings.set("aliases", Alias, testAliasValue(m_path));
         settings.set("library", "server_name", Alias);
         settings.set("library", "user_name", User);
         settings.set("library", "password", Password);

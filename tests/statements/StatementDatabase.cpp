@@ -3,6 +3,8 @@
 #include <engine/Error.h>
 #include <engine/Settings.h>
 
+#include "../support/TestAlias.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -88,7 +90,7 @@ StatementDatabase::StatementDatabase() {
     m_folder = pattern;
     m_path = (m_folder / "orvan.db").string();
     m_alias = "STATEMENTS_" + m_folder.filename().string();
-    engine::Settings::instance().set("aliases", m_alias, m_path);
+    engine::Settings::instance().set("aliases", m_alias, testAliasValue(m_path));
 }
 
 StatementDatabase::~StatementDatabase() {

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class ConnectionImpl;
+class Session;
 
 // Named parameters of one statement. Names compare without regard to case ("EMPRESA" is
 // ":empresa"); a name that occurs several times in the text takes its one value everywhere.
@@ -61,7 +61,8 @@ struct ENGINE_EXPORT ResultSet {
 using Handle = void*;
 
 // One database session: opened with an alias and a login, or adopted from a handle that the
-// engine itself gave out. Oracle-dialect SQL goes in; the driver adapts it to the stand-in server.
+// engine itself gave out. Oracle-dialect SQL goes in; the embedded driver adapts it to the stand-in
+// server, an ODBC data source gets it as its dialect needs it (see Settings).
 // Copies share the session; the session ends when the last owning copy closes it or goes away.
 class ENGINE_EXPORT Connection {
 public:
@@ -96,8 +97,8 @@ public:
     bool operator==(const Connection& other) const { return m_impl == other.m_impl; }
 
 private:
-    explicit Connection(std::shared_ptr<ConnectionImpl> impl, bool owner);
-    std::shared_ptr<ConnectionImpl> m_impl;
+    explicit Connection(std::shared_ptr<Session> impl, bool owner);
+    std::shared_ptr<Session> m_impl;
     bool m_owner = false;              // an adopted connection detaches on close instead of ending the session
 };
 

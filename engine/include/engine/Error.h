@@ -21,6 +21,7 @@ public:
     static constexpr int UniqueConstraint = 1;          // ORA-00001
     static constexpr int InvalidIdentifier = 904;       // ORA-00904
     static constexpr int NotConnected = 3114;           // ORA-03114: not connected to ORACLE
+    static constexpr int ConnectionLost = 3113;         // ORA-03113: end-of-file on communication channel
     static constexpr int InvalidLogin = 1017;           // ORA-01017: invalid username/password; logon denied
     static constexpr int RoleNotGranted = 1979;         // ORA-01979: missing or invalid password for role
     static constexpr int ResourceBusy = 54;             // ORA-00054: resource busy (lock held too long)
