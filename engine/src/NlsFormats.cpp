@@ -291,6 +291,39 @@ std::string trimmed(const std::string& text) {
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+struct ReadNumber {
+    double value = 0;
+    std::size_t integerDigits = 0;
+    std::size_t fractionDigits = 0;
+};
+
+// A number written with `decimal` before its fraction and, when `group` is not '\0', that character
+// between thousands; a sign may lead. Nothing when any other character stands in it.
+std::optional<ReadNumber> readNumber(const std::string& text, char decimal, char group) {
+    const std::string value = trimmed(text);
+    std::string plain;
+    ReadNumber read;
+    bool afterDecimal = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if ((c == '-' || c == '+') && i == 0) {
+            plain += c;
+        } else if (isDigit(c)) {
+            plain += c;
+            ++(afterDecimal ? read.fractionDigits : read.integerDigits);
+        } else if (c == decimal && decimal != '\0' && !afterDecimal) {
+            plain += '.';
+            afterDecimal = true;
+        } else if (c != group || group == '\0' || afterDecimal) {
+            return std::nullopt;
+        }
+    }
+    if (read.integerDigits + read.fractionDigits == 0)
+        return std::nullopt;
+    read.value = decimalResult(std::strtod(plain.c_str(), nullptr));
+    return read;
+}
 } // namespace
 
 std::string formatDate(const DateTime& date, const std::string& mask, const NlsSettings& nls) {
@@ -437,53 +470,20 @@ std::string formatNumber(double number, const std::string& mask, const NlsSettin
 
 double parseNumber(const std::string& text, const std::string& mask, const NlsSettings& nls) {
     const NumberMask format = numberMask(mask, nls, "TO_NUMBER");
-    const std::string value = trimmed(text);
-    std::string plain;
-    std::size_t integerDigits = 0, fractionDigits = 0;
-    bool afterDecimal = false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if ((c == '-' || c == '+') && i == 0) {
-            plain += c;
-        } else if (isDigit(c)) {
-            plain += c;
-            ++(afterDecimal ? fractionDigits : integerDigits);
-        } else if (c == format.decimal && format.hasDecimal && !afterDecimal) {
-            plain += '.';
-            afterDecimal = true;
-        } else if (c == format.group && !afterDecimal && format.integerPart.find('G') != std::string::npos) {
-            continue;
-        } else {
-            throw Error(1722, "invalid number");
-        }
-    }
-    if (integerDigits + fractionDigits == 0 || integerDigits > digitPositions(format.integerPart) ||
-        fractionDigits > format.fraction.size())
+    const bool grouped = format.integerPart.find('G') != std::string::npos;
+    const auto read =
+        readNumber(text, format.hasDecimal ? format.decimal : '\0', grouped ? format.group : '\0');
+    if (!read || read->integerDigits > digitPositions(format.integerPart) ||
+        read->fractionDigits > format.fraction.size())
         throw Error(1722, "invalid number");
-    return decimalResult(std::strtod(plain.c_str(), nullptr));
+    return read->value;
 }
 
 std::optional<double> parseNlsNumber(const std::string& text, const NlsSettings& nls) {
-    const std::string value = trimmed(text);
-    std::string plain;
-    bool digits = false, afterDecimal = false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if ((c == '-' || c == '+') && i == 0) {
-            plain += c;
-        } else if (isDigit(c)) {
-            plain += c;
-            digits = true;
-        } else if (c == nls.decimal && !afterDecimal) {
-            plain += '.';
-            afterDecimal = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digits)
+    const auto read = readNumber(text, nls.decimal, '\0');
+    if (!read)
         return std::nullopt;
-    return decimalResult(std::strtod(plain.c_str(), nullptr));
+    return read->value;
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "NlsFormats.h"
 #include "NumberText.h"
 #include "SqlFunctions.h"
+#include "SqlValues.h"
 #include "UnicodeCase.h"
 #include "ValueConversion.h"
 
@@ -17,34 +18,13 @@
 namespace engine {
 
 namespace {
-template <typename Body> void reporting(sqlite3_context* context, Body body) {
-    try {
-        body();
-    } catch (const Error& error) {
-        sqlite3_result_error(context, error.what(), -1);
-    } catch (const std::exception& error) {
-        sqlite3_result_error(context, Error(Error::Internal, error.what()).what(), -1);
-    }
-}
+using namespace sqlvalues;
 
+// A database without a session (the functions loaded on their own) keeps the engine's defaults.
 const NlsSettings& nlsOf(sqlite3_context* context) {
-    return static_cast<SessionFunctionState*>(sqlite3_user_data(context))->nls;
-}
-
-bool isNull(sqlite3_value* value) {
-    return sqlite3_value_type(value) == SQLITE_NULL;
-}
-
-bool isNumeric(sqlite3_value* value) {
-    const int type = sqlite3_value_type(value);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-}
-
-std::string textOf(sqlite3_value* value) {
-    if (isNumeric(value))
-        return oracleNumberText(sqlite3_value_double(value));
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
+    static const NlsSettings defaults;
+    const auto* state = static_cast<SessionFunctionState*>(sqlite3_user_data(context));
+    return state ? state->nls : defaults;
 }
 
 // A date as the engine stores it ("YYYY-MM-DD HH:MM:SS", or a date alone).
@@ -65,27 +45,13 @@ std::optional<double> plainNumber(const std::string& text) {
     return number;
 }
 
-void resultText(sqlite3_context* context, const std::string& text) {
-    if (text.empty())
-        sqlite3_result_null(context);
-    else
-        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-void resultNumber(sqlite3_context* context, double number) {
-    if (std::trunc(number) == number && std::fabs(number) < 9.0e15)
-        sqlite3_result_int64(context, static_cast<sqlite3_int64>(number));
-    else
-        sqlite3_result_double(context, number);
-}
-
 void resultDate(sqlite3_context* context, const DateTime& date) {
     resultText(context, date.toIso());
 }
 
 // TO_CHAR(value [, mask]): dates and numbers through the mask; without one, the value's text.
 void toCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    reporting(context, [&] {
+    guarded(context, [&] {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
             sqlite3_result_null(context);
             return;
@@ -109,7 +75,7 @@ void toCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 // TO_DATE(text [, mask]): without a mask the session's NLS_DATE_FORMAT reads it; a date stays itself.
 void toDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    reporting(context, [&] {
+    guarded(context, [&] {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
             sqlite3_result_null(context);
             return;
@@ -125,7 +91,7 @@ void toDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 // TO_NUMBER(text [, mask]): without a mask the session's decimal character separates the fraction.
 void toNumberFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    reporting(context, [&] {
+    guarded(context, [&] {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
             sqlite3_result_null(context);
             return;
@@ -148,7 +114,7 @@ void toNumberFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
 
 // orvan_extract('YEAR' | 'MONTH' | 'DAY', date): the adapter only passes these three fields.
 void extractFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    reporting(context, [&] {
+    guarded(context, [&] {
         if (isNull(argv[1])) {
             sqlite3_result_null(context);
             return;
@@ -167,7 +133,7 @@ void extractFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 // for the value it is compared with: a date through NLS_DATE_FORMAT, a number through
 // NLS_NUMERIC_CHARACTERS; against a text (or a date already in its stored form) it stays as written.
 void nlsOperandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    reporting(context, [&] {
+    guarded(context, [&] {
         const std::string text = textOf(argv[1]);
         if (isNumeric(argv[0])) {
             const auto number = parseNlsNumber(text, nlsOf(context));
@@ -178,7 +144,10 @@ void nlsOperandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         }
         DateTime date;
         if (storedDate(argv[0]) && !parseStoredDateTime(text, date)) {
-            resultDate(context, parseDate(text, nlsOf(context).dateFormat, nlsOf(context)));
+            const std::string converted = parseDate(text, nlsOf(context).dateFormat, nlsOf(context)).toIso();
+            // A date column holding days alone compares with the day in the same form.
+            const bool dayAlone = sqlite3_value_bytes(argv[0]) == 10 && converted.ends_with(" 00:00:00");
+            resultText(context, dayAlone ? converted.substr(0, 10) : converted);
             return;
         }
         sqlite3_result_value(context, argv[1]);
@@ -187,7 +156,7 @@ void nlsOperandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 
 // orvan_set_nls(date_format, numeric_characters, date_language), as ALTER SESSION SET would.
 void setNlsFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    reporting(context, [&] {
+    guarded(context, [&] {
         NlsSettings nls;
         nls.dateFormat = textOf(argv[0]);
         formatDate(DateTime{2000, 1, 1, 0, 0, 0}, nls.dateFormat, nls); // refuses a mask it cannot use
@@ -202,7 +171,10 @@ void setNlsFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         if (language != "AMERICAN" && language != "BRAZILIAN PORTUGUESE")
             throw Error(12705, "NLS_DATE_LANGUAGE " + language + " is not supported by the Oracle adapter");
         nls.portugueseMonths = language == "BRAZILIAN PORTUGUESE";
-        static_cast<SessionFunctionState*>(sqlite3_user_data(context))->nls = nls;
+        auto* state = static_cast<SessionFunctionState*>(sqlite3_user_data(context));
+        if (!state)
+            throw Error(12705, "NLS parameters need a session of the engine");
+        state->nls = nls;
         sqlite3_result_null(context);
     });
 }

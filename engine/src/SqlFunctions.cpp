@@ -6,6 +6,7 @@
 #include "OracleFormatFunctions.h"
 #include "OracleTextFunctions.h"
 #include "ServerModules.h"
+#include "SqlValues.h"
 #include "UnicodeCase.h"
 #include "ValueConversion.h"
 
@@ -20,33 +21,7 @@
 namespace engine {
 
 namespace {
-// Errors leave a function as an encoded Oracle message that the engine turns back into an Error.
-template <typename Body> void guarded(sqlite3_context* context, Body body) {
-    try {
-        body();
-    } catch (const Error& error) {
-        sqlite3_result_error(context, error.what(), -1);
-    } catch (const std::exception& error) {
-        sqlite3_result_error(context, Error(Error::Internal, error.what()).what(), -1);
-    }
-}
-
-bool isNull(sqlite3_value* value) {
-    return sqlite3_value_type(value) == SQLITE_NULL;
-}
-
-bool isNumeric(sqlite3_value* value) {
-    const int type = sqlite3_value_type(value);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-}
-
-// A value as Oracle converts it to text: numbers the TO_CHAR way.
-std::string textOf(sqlite3_value* value) {
-    if (isNumeric(value))
-        return oracleNumberText(sqlite3_value_double(value));
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
-}
+using namespace sqlvalues;
 
 double numberOf(sqlite3_value* value) {
     if (isNumeric(value))
@@ -57,20 +32,6 @@ double numberOf(sqlite3_value* value) {
     if (text.empty() || *end != '\0')
         throw Error(1722, "invalid number");
     return number;
-}
-
-void resultText(sqlite3_context* context, const std::string& text) {
-    if (text.empty())
-        sqlite3_result_null(context); // Oracle keeps no empty strings
-    else
-        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-void resultNumber(sqlite3_context* context, double number) {
-    if (std::trunc(number) == number && std::fabs(number) < 9.0e15)
-        sqlite3_result_int64(context, static_cast<sqlite3_int64>(number));
-    else
-        sqlite3_result_double(context, number);
 }
 
 std::optional<DateTime> dateOf(sqlite3_value* value) {
