@@ -114,7 +114,7 @@ Sequence extractCall(const Node& arguments) {
 
 // LISTAGG(value [, separator]) [WITHIN GROUP (ORDER BY key [ASC|DESC] [NULLS FIRST|LAST], ...)] as
 // orvan_listagg(value, separator, key1, 'A' | 'D' with 'F' | 'L', key2, ...): the aggregate sorts
-// what it gathered itself. Returns the number of nodes it replaces, 0 when the form is refused.
+// what it gathered itself. Returns the number of nodes it replaces.
 std::size_t listaggCall(const Sequence& level, std::size_t i, Sequence& replacement) {
     const Sequence& inside = level[i + 1].children;
     if (!inside.empty() && inside[0].isAnyWord({"DISTINCT", "ALL"}))
