@@ -187,6 +187,8 @@ const std::vector<Case> cases = {
     {"RownumBoundAsParameter", {},
      "SELECT ID FROM (SELECT ID FROM ORVAN_PEC.ORDEM ORDER BY ID) WHERE ROWNUM <= :n AND ID >= 1",
      {{"n", Value(2)}}, "1;2"},
+    {"RownumBoundBeyondAnyTable", {}, "SELECT COUNT(*) FROM (SELECT ID FROM ORVAN_PEC.ORDEM WHERE ROWNUM <= 1e30)",
+     {}, "3"},
     {"RownumInSelectList", {}, "SELECT ROWNUM, NOME FROM (SELECT NOME FROM ORVAN_PEC.PROP ORDER BY NOME)", {},
      "1|Fazenda Água;2|Sítio;3|joão"},
     // A row generator: the first level always, then each one the condition allows.

@@ -95,7 +95,8 @@ void replaceParameter(Sequence& sequence, const Node& parameter) {
 // The LIMIT a term ROWNUM <op> bound gives, or nothing when the adapter cannot express it.
 Sequence limitFor(const Node& operation, const Node& bound) {
     if (bound.kind == Node::Kind::Number) {
-        const double value = std::strtod(bound.text.c_str(), nullptr);
+        // Beyond any table's size a bound keeps every row; the clamp keeps the conversion defined.
+        const double value = std::clamp(std::strtod(bound.text.c_str(), nullptr), -1.0, 9.0e18);
         long long rows = 0;
         if (operation.isSymbol("<="))
             rows = static_cast<long long>(std::floor(value));
