@@ -288,6 +288,7 @@ const std::vector<Unsupported> unsupported = {
     {"SelectIntoInsideBlock", "BEGIN SELECT 1 INTO x FROM DUAL; END;", "SELECT"},
     {"RownumGreaterThan", "SELECT ID FROM ORVAN_PEC.PROP WHERE ROWNUM > 1", "ROWNUM"},
     {"RownumBesideOrderBy", "SELECT ID FROM ORVAN_PEC.PROP WHERE ROWNUM <= 2 ORDER BY ID", "ORDER BY"},
+    {"RownumBesideAnAggregate", "SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE ROWNUM <= 2", "an aggregate"},
     {"RownumUnderOr", "SELECT ID FROM ORVAN_PEC.PROP WHERE ID = 1 OR ROWNUM <= 2", "ROWNUM"},
     {"ConnectByOverATable", "SELECT LEVEL FROM ORVAN_PEC.PROP CONNECT BY LEVEL <= 2", "CONNECT BY"},
     {"ListaggDistinct", "SELECT LISTAGG(DISTINCT NOME) WITHIN GROUP (ORDER BY NOME) FROM ORVAN_PEC.PROP",

@@ -135,14 +135,17 @@ void rewriteRownumLimit(Sequence& block) {
                          (block[at - 1].isWord("WHERE") || block[at - 1].isWord("AND"));
     if (!ownTerm || std::any_of(begin, end, [](const Node& node) { return node.isWord("OR"); }))
         unsupported("ROWNUM other than a term ROWNUM <= n, < n or = n of the WHERE clause");
-    const bool reordered =
-        findWords(block, "ORDER", "BY") != absent || findWords(block, "GROUP", "BY") != absent ||
-        std::any_of(block.begin(), block.begin() + static_cast<Offset>(clauses.where), [](const Node& node) {
-            return node.isAnyWord({"DISTINCT", "UNIQUE"});
-        });
+    // Oracle numbers the rows before it sorts, groups or sums them; a LIMIT comes after all that.
+    bool reordered = findWords(block, "ORDER", "BY") != absent || findWords(block, "GROUP", "BY") != absent;
+    for (std::size_t i = 0; i < clauses.where && !reordered; ++i) {
+        const bool called = i + 1 < block.size() && block[i + 1].kind == Node::Kind::Group;
+        reordered = block[i].isAnyWord({"DISTINCT", "UNIQUE", "OVER"}) ||
+                    (called && block[i].isAnyWord({"COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "MEDIAN",
+                                                   "STDDEV", "VARIANCE"}));
+    }
     if (reordered)
-        unsupported("ROWNUM in the WHERE clause beside ORDER BY, GROUP BY or DISTINCT of the same query "
-                    "(Oracle numbers the rows before it sorts them; sort in a sub-select)");
+        unsupported("ROWNUM in the WHERE clause beside ORDER BY, GROUP BY, DISTINCT, an aggregate or an "
+                    "analytic function of the same query (Oracle numbers the rows first; use a sub-select)");
     const Node& operation = block[at + 1];
     if (!operation.isSymbol("<=") && !operation.isSymbol("<") && !operation.isSymbol("="))
         unsupported("ROWNUM other than a term ROWNUM <= n, < n or = n of the WHERE clause");
