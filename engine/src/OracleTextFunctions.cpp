@@ -6,9 +6,11 @@
 #include "NumberText.h"
 #include "UnicodeCase.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -379,6 +381,112 @@ void regexpReplaceFunction(sqlite3_context* context, int argc, sqlite3_value** a
     });
 }
 
+// ----- LISTAGG -----
+
+// One sort key of a gathered value, ordered as SQLite orders values: NULL, numbers, texts.
+struct ListaggKey {
+    int type = SQLITE_NULL;
+    double number = 0;
+    std::string text;
+};
+
+struct ListaggEntry {
+    std::string text;
+    std::vector<ListaggKey> keys;
+};
+
+struct ListaggState {
+    std::string separator;
+    std::vector<std::string> directions; // "AL": ascending, NULLs last; "DF": descending, NULLs first
+    std::vector<ListaggEntry> entries;
+};
+
+ListaggKey keyOf(sqlite3_value* value) {
+    ListaggKey key;
+    key.type = sqlite3_value_type(value);
+    if (key.type == SQLITE_INTEGER || key.type == SQLITE_FLOAT) {
+        key.type = SQLITE_FLOAT;
+        key.number = sqlite3_value_double(value);
+    } else if (key.type != SQLITE_NULL) {
+        key.type = SQLITE_TEXT;
+        key.text = textArgument(value);
+    }
+    return key;
+}
+
+// <0, 0 or >0 as `a` sorts before, with or after `b` under `direction`.
+int compareKeys(const ListaggKey& a, const ListaggKey& b, const std::string& direction) {
+    const bool nullsFirst = direction.size() > 1 && direction[1] == 'F';
+    if (a.type == SQLITE_NULL || b.type == SQLITE_NULL) {
+        if (a.type == b.type)
+            return 0;
+        return (a.type == SQLITE_NULL) == nullsFirst ? -1 : 1;
+    }
+    int order = 0;
+    if (a.type != b.type)
+        order = a.type == SQLITE_FLOAT ? -1 : 1;
+    else if (a.type == SQLITE_FLOAT)
+        order = a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    else
+        order = a.text.compare(b.text);
+    return !direction.empty() && direction[0] == 'D' ? -order : order;
+}
+
+ListaggState*& listaggState(sqlite3_context* context, bool create) {
+    static ListaggState* none = nullptr;
+    void* slot = sqlite3_aggregate_context(context, create ? static_cast<int>(sizeof(ListaggState*)) : 0);
+    return slot ? *static_cast<ListaggState**>(slot) : none;
+}
+
+// orvan_listagg(value, separator, key1, direction1, ...): what LISTAGG ... WITHIN GROUP becomes.
+void listaggStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    runReporting(context, [&] {
+        ListaggState*& state = listaggState(context, true);
+        if (!state) {
+            state = new ListaggState;
+            if (sqlite3_value_type(argv[1]) != SQLITE_NULL)
+                state->separator = textArgument(argv[1]);
+            for (int i = 3; i < argc; i += 2)
+                state->directions.push_back(textArgument(argv[i]));
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+            return; // LISTAGG leaves NULLs out
+        ListaggEntry entry{textArgument(argv[0]), {}};
+        for (int i = 2; i < argc; i += 2)
+            entry.keys.push_back(keyOf(argv[i]));
+        state->entries.push_back(std::move(entry));
+    });
+}
+
+void listaggFinal(sqlite3_context* context) {
+    ListaggState*& slot = listaggState(context, false);
+    std::unique_ptr<ListaggState> state(slot);
+    slot = nullptr;
+    runReporting(context, [&] {
+        if (!state || state->entries.empty()) {
+            sqlite3_result_null(context);
+            return;
+        }
+        std::stable_sort(
+            state->entries.begin(), state->entries.end(), [&](const ListaggEntry& a, const ListaggEntry& b) {
+                for (std::size_t k = 0; k < a.keys.size(); ++k) {
+                    if (const int order = compareKeys(a.keys[k], b.keys[k], state->directions[k]))
+                        return order < 0;
+                }
+                return false;
+            });
+        std::string joined;
+        for (std::size_t i = 0; i < state->entries.size(); ++i) {
+            if (i)
+                joined += state->separator;
+            joined += state->entries[i].text;
+        }
+        if (joined.size() > 4000)
+            throw Error(1489, "result of string concatenation is too long");
+        textResult(context, joined);
+    });
+}
+
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 void defineEach(sqlite3* db, const char* name, int fewest, int most, Function function) {
@@ -400,6 +508,12 @@ void registerOracleTextFunctions(sqlite3* db) {
     defineEach(db, "regexp_instr", 2, 6, regexpInstrFunction);
     defineEach(db, "regexp_count", 2, 4, regexpCountFunction);
     defineEach(db, "regexp_replace", 2, 6, regexpReplaceFunction);
+    // Any even count from 2: the value, the separator, then pairs of key and direction.
+    for (int argc = 2; argc <= 126; argc += 2) {
+        if (sqlite3_create_function_v2(db, "orvan_listagg", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                       nullptr, listaggStep, listaggFinal, nullptr) != SQLITE_OK)
+            throw Error(Error::Internal, "cannot register the SQL function orvan_listagg");
+    }
 }
 
 } // namespace engine

@@ -5,7 +5,8 @@
 namespace engine {
 
 // Oracle's text, pattern and month functions that everyday statements of the suite's screens use:
-// INITCAP, TRANSLATE, INSTR with position and occurrence, MONTHS_BETWEEN and the REGEXP_ family.
+// INITCAP, TRANSLATE, INSTR with position and occurrence, MONTHS_BETWEEN, the REGEXP_ family, and
+// orvan_listagg, the aggregate LISTAGG ... WITHIN GROUP becomes.
 // Registered beside the engine's other functions on every connection.
 void registerOracleTextFunctions(sqlite3* db);
 

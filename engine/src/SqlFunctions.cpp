@@ -3,8 +3,10 @@
 #include "engine/Error.h"
 
 #include "NumberText.h"
+#include "OracleFormatFunctions.h"
 #include "OracleTextFunctions.h"
 #include "ServerModules.h"
+#include "SqlValues.h"
 #include "UnicodeCase.h"
 #include "ValueConversion.h"
 
@@ -19,33 +21,7 @@
 namespace engine {
 
 namespace {
-// Errors leave a function as an encoded Oracle message that the engine turns back into an Error.
-template <typename Body> void guarded(sqlite3_context* context, Body body) {
-    try {
-        body();
-    } catch (const Error& error) {
-        sqlite3_result_error(context, error.what(), -1);
-    } catch (const std::exception& error) {
-        sqlite3_result_error(context, Error(Error::Internal, error.what()).what(), -1);
-    }
-}
-
-bool isNull(sqlite3_value* value) {
-    return sqlite3_value_type(value) == SQLITE_NULL;
-}
-
-bool isNumeric(sqlite3_value* value) {
-    const int type = sqlite3_value_type(value);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-}
-
-// A value as Oracle converts it to text: numbers the TO_CHAR way.
-std::string textOf(sqlite3_value* value) {
-    if (isNumeric(value))
-        return oracleNumberText(sqlite3_value_double(value));
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
-}
+using namespace sqlvalues;
 
 double numberOf(sqlite3_value* value) {
     if (isNumeric(value))
@@ -56,20 +32,6 @@ double numberOf(sqlite3_value* value) {
     if (text.empty() || *end != '\0')
         throw Error(1722, "invalid number");
     return number;
-}
-
-void resultText(sqlite3_context* context, const std::string& text) {
-    if (text.empty())
-        sqlite3_result_null(context); // Oracle keeps no empty strings
-    else
-        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-void resultNumber(sqlite3_context* context, double number) {
-    if (std::trunc(number) == number && std::fabs(number) < 9.0e15)
-        sqlite3_result_int64(context, static_cast<sqlite3_int64>(number));
-    else
-        sqlite3_result_double(context, number);
 }
 
 std::optional<DateTime> dateOf(sqlite3_value* value) {
@@ -252,148 +214,6 @@ void replaceFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 void nvl2Function(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_value(context, isNull(argv[0]) ? argv[2] : argv[1]);
-}
-
-void toNumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    guarded(context, [&] {
-        if (isNull(argv[0]))
-            sqlite3_result_null(context);
-        else
-            resultNumber(context, numberOf(argv[0]));
-    });
-}
-
-// Date formats made of YYYY, YY, RR, MM, DD, HH24, HH, MI, SS and separators.
-enum class DateField { Year, ShortYear, Month, Day, Hour, Minute, Second, Separator };
-
-struct DateFormatItem {
-    DateField field;
-    char separator;
-};
-
-std::vector<DateFormatItem> dateFormat(const std::string& format) {
-    static constexpr std::pair<const char*, DateField> elements[] = {
-        {"YYYY", DateField::Year}, {"YY", DateField::ShortYear}, {"RR", DateField::ShortYear},
-        {"MM", DateField::Month},  {"DD", DateField::Day},       {"HH24", DateField::Hour},
-        {"HH", DateField::Hour},   {"MI", DateField::Minute},    {"SS", DateField::Second}};
-    const std::string upper = upperUtf8(format);
-    std::vector<DateFormatItem> items;
-    for (std::size_t i = 0; i < upper.size();) {
-        const auto element =
-            std::find_if(std::begin(elements), std::end(elements), [&](const auto& candidate) {
-                return upper.compare(i, std::strlen(candidate.first), candidate.first) == 0;
-            });
-        if (element != std::end(elements)) {
-            items.push_back({element->second, '\0'});
-            i += std::strlen(element->first);
-        } else if (std::isalpha(static_cast<unsigned char>(upper[i]))) {
-            throw Error(1821, "date format not recognized");
-        } else {
-            items.push_back({DateField::Separator, upper[i++]});
-        }
-    }
-    return items;
-}
-
-int* fieldOf(DateTime& date, DateField field) {
-    switch (field) {
-    case DateField::Year:
-    case DateField::ShortYear:
-        return &date.year;
-    case DateField::Month:
-        return &date.month;
-    case DateField::Day:
-        return &date.day;
-    case DateField::Hour:
-        return &date.hour;
-    case DateField::Minute:
-        return &date.minute;
-    case DateField::Second:
-        return &date.second;
-    case DateField::Separator:
-        break;
-    }
-    return nullptr;
-}
-
-std::string formatDate(DateTime date, const std::string& format) {
-    std::string out;
-    char buffer[8];
-    for (const auto& item : dateFormat(format)) {
-        if (item.field == DateField::Separator) {
-            out += item.separator;
-            continue;
-        }
-        const int value = *fieldOf(date, item.field);
-        std::snprintf(buffer, sizeof buffer, item.field == DateField::Year ? "%04d" : "%02d",
-                      item.field == DateField::ShortYear ? value % 100 : value);
-        out += buffer;
-    }
-    return out;
-}
-
-DateTime parseDate(const std::string& text, const std::string& format) {
-    DateTime date{1, 1, 1, 0, 0, 0};
-    std::size_t at = 0;
-    for (const auto& item : dateFormat(format)) {
-        if (item.field == DateField::Separator) {
-            ++at;
-            continue;
-        }
-        const int width = item.field == DateField::Year ? 4 : 2;
-        int value = 0;
-        int read = 0;
-        for (; read < width && at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++read)
-            value = value * 10 + (text[at++] - '0');
-        if (read == 0)
-            throw Error(1858, "a non-numeric character was found where a numeric was expected");
-        *fieldOf(date, item.field) = item.field == DateField::ShortYear ? 2000 + value : value;
-    }
-    DateTime checked;
-    if (!DateTime::parseIso(date.toIso(), checked))
-        throw Error(1839, "date not valid for month specified");
-    return checked;
-}
-
-void toCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    guarded(context, [&] {
-        if (isNull(argv[0])) {
-            sqlite3_result_null(context);
-            return;
-        }
-        if (const auto date = dateOf(argv[0]); date && argc > 1) {
-            resultText(context, formatDate(*date, textOf(argv[1])));
-            return;
-        }
-        if (argc > 1 && isNumeric(argv[0])) {
-            const std::string format = textOf(argv[1]);
-            const auto point = format.find_first_of(".D");
-            const int decimals = point == std::string::npos ? 0 : static_cast<int>(format.size() - point - 1);
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.*f", decimals, roundDecimal(numberOf(argv[0]), decimals));
-            resultText(context, buffer);
-            return;
-        }
-        resultText(context, textOf(argv[0]));
-    });
-}
-
-void toDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    guarded(context, [&] {
-        if (isNull(argv[0])) {
-            sqlite3_result_null(context);
-            return;
-        }
-        if (argc == 1) {
-            if (const auto date = dateOf(argv[0])) {
-                resultDate(context, *date);
-                return;
-            }
-            resultDate(context, parseDate(textOf(argv[0]), "DD/MM/YYYY HH24:MI:SS"));
-            return;
-        }
-        resultDate(context, parseDate(textOf(argv[0]), textOf(argv[1])));
-    });
 }
 
 template <bool greatest> void extremeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -643,8 +463,6 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
         define(db, "trim", argc, trimFunction<TrimSide::Both>);
         define(db, "ltrim", argc, trimFunction<TrimSide::Left>);
         define(db, "rtrim", argc, trimFunction<TrimSide::Right>);
-        define(db, "to_char", argc, toCharFunction);
-        define(db, "to_date", argc, toDateFunction);
         define(db, "replace", argc + 1, replaceFunction);
         define(db, "lpad", argc + 1, padFunction<true>);
         define(db, "rpad", argc + 1, padFunction<false>);
@@ -652,10 +470,10 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "upper", 1, upperFunction);
     define(db, "lower", 1, lowerFunction);
     define(db, "nvl2", 3, nvl2Function);
-    define(db, "to_number", 1, toNumberFunction);
     define(db, "greatest", -1, extremeFunction<true>);
     define(db, "least", -1, extremeFunction<false>);
     registerOracleTextFunctions(db);
+    registerOracleFormatFunctions(db, state);
 }
 
 } // namespace engine

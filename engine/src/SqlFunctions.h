@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NlsFormats.h"
+
 #include <sqlite3.h>
 
 #include <map>
@@ -7,12 +9,13 @@
 
 namespace engine {
 
-// What the session-bound SQL functions (user, nextval, currval) need; owned by the session, which
-// calls release() before it closes the database.
+// What the session-bound SQL functions (user, nextval, currval, the NLS conversions) need; owned by the
+// session, which calls release() before it closes the database.
 struct SessionFunctionState {
     std::string user;
     std::map<std::string, long long> currentValues; // CURRVAL of each sequence used in this session
     sqlite3_stmt* nextValue = nullptr;
+    NlsSettings nls; // set by stored code through orvan_set_nls
 
     void release();
 };

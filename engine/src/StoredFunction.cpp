@@ -4,6 +4,8 @@
 
 #include "ValueConversion.h"
 
+#include <sqlite3.h>
+
 namespace engine {
 
 namespace {
@@ -39,6 +41,22 @@ void registerStoredFunction(sqlite3* db, const std::string& sqlName, int argumen
                                               callStoredFunction, nullptr, nullptr, destroyStoredFunction);
     if (rc != SQLITE_OK)
         throw Error(Error::Internal, "cannot register the stored function " + sqlName);
+}
+
+void setSessionNls(sqlite3* db, const std::string& dateFormat, const std::string& numericCharacters,
+                   const std::string& dateLanguage) {
+    // The settings live with the session's SQL functions; orvan_set_nls reaches them.
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT orvan_set_nls(?1, ?2, ?3)", -1, &statement, nullptr) != SQLITE_OK)
+        throw Error(Error::Internal, std::string("cannot set the NLS parameters: ") + sqlite3_errmsg(db));
+    sqlite3_bind_text(statement, 1, dateFormat.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, numericCharacters.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 3, dateLanguage.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(statement);
+    const std::string message = rc == SQLITE_ROW ? std::string() : sqlite3_errmsg(db);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW)
+        throw Error(12705, "cannot set the NLS parameters: " + message);
 }
 
 } // namespace engine

@@ -21,8 +21,11 @@ QVariant toVariant(const engine::Value& value) {
         return QVariant();
     case engine::Value::Type::Number:
         return value.number();
-    case engine::Value::Type::Text:
-        return QString::fromStdString(value.text());
+    case engine::Value::Type::Text: {
+        // Decoded straight from the value: a data set holds every cell of its result this way.
+        const std::string_view text = value.textView();
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
     case engine::Value::Type::DateTime:
         return toDateTime(value.dateTime());
     }

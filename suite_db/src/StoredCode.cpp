@@ -7,6 +7,7 @@
 
 #include "engine/Error.h"
 #include "engine/ServerModule.h"
+#include "engine/StoredFunction.h"
 
 #include <sqlite3.h>
 
@@ -179,7 +180,10 @@ void registerSessionProcedures(sqlite3* db, const std::shared_ptr<SessionState>&
     });
     define(db, "ORVAN__PKG_ORVAN__GET_EMPRESA", 0,
            [state](sqlite3_context* context, sqlite3_value**) { resultNumber(context, state->empresa); });
+    // The suite's sessions run in Brazil's settings: dates as DD/MM/YYYY, a comma before the
+    // decimals and a point between thousands, Portuguese month names.
     define(db, "ORVAN__SET_NLS_PARAMETERS", 0, [state](sqlite3_context* context, sqlite3_value**) {
+        engine::setSessionNls(sqlite3_context_db_handle(context), "DD/MM/YYYY", ",.", "BRAZILIAN PORTUGUESE");
         state->nlsDefinido = true;
         sqlite3_result_null(context);
     });

@@ -101,7 +101,7 @@ const std::vector<Case> cases = {
     {"DateAndNumberFormats", {},
      "SELECT TO_CHAR(TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI'), 'YYYY-MM-DD HH24:MI:SS'), "
      "TO_CHAR(TO_DATE('2024-03-05'), 'DD/MM/RR'), TO_CHAR(1234.5, '9990.00'), TO_NUMBER('12.5') * 2 FROM DUAL",
-     {}, "2024-03-05 14:07:00|05/03/24|1234.50|25"},
+     {}, "2024-03-05 14:07:00|05/03/24| 1234.50|25"},
     {"DivisionIsDecimal", {},
      "SELECT 5 / 2, ID * 100 / 8, 7 - 6 / 4 * 2, 'r' || 10 / 4 FROM ORVAN_PEC.ORDEM WHERE ID = 3", {},
      "2.5|37.5|4|r2.5"},
@@ -176,6 +176,65 @@ const std::vector<Case> cases = {
     {"CommentsAreIgnored", {}, "SELECT /* a comment */ 1 -- another\nFROM DUAL", {}, "1"},
     {"RowidPseudoColumn", {},
      "SELECT COUNT(*) FROM (SELECT ROWID, NOME FROM ORVAN_PEC.PROP) WHERE ROWID > 0", {}, "3"},
+    // The first rows of an ordered sub-select, and rows numbered in the select list.
+    {"RownumOverOrderedSubselect", {}, "SELECT * FROM (SELECT ID FROM ORVAN_PEC.PROP ORDER BY ID DESC) WHERE ROWNUM <= 2",
+     {}, "12;11"},
+    {"RownumLessThanBesideOtherTerms", {},
+     "SELECT ID FROM (SELECT ID FROM ORVAN_PEC.ORDEM ORDER BY ID) WHERE ID > 1 AND ROWNUM < 2", {}, "2"},
+    {"RownumEqualsOne", {}, "SELECT ID FROM (SELECT ID FROM ORVAN_PEC.ORDEM ORDER BY ID DESC) WHERE ROWNUM = 1",
+     {}, "3"},
+    {"RownumEqualsTwoKeepsNothing", {}, "SELECT ID FROM ORVAN_PEC.ORDEM WHERE ROWNUM = 2", {}, ""},
+    {"RownumBoundAsParameter", {},
+     "SELECT ID FROM (SELECT ID FROM ORVAN_PEC.ORDEM ORDER BY ID) WHERE ROWNUM <= :n AND ID >= 1",
+     {{"n", Value(2)}}, "1;2"},
+    {"RownumBoundBeyondAnyTable", {}, "SELECT COUNT(*) FROM (SELECT ID FROM ORVAN_PEC.ORDEM WHERE ROWNUM <= 1e30)",
+     {}, "3"},
+    {"RownumInSelectList", {}, "SELECT ROWNUM, NOME FROM (SELECT NOME FROM ORVAN_PEC.PROP ORDER BY NOME)", {},
+     "1|Fazenda Água;2|Sítio;3|joão"},
+    // A row generator: the first level always, then each one the condition allows.
+    {"ConnectByLevel", {}, "SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3", {}, "1;2;3"},
+    {"ConnectByLevelInExpressions", {},
+     "SELECT LEVEL * 2 n, TO_CHAR(ADD_MONTHS(DATE '2026-01-31', LEVEL), 'DD/MM') m FROM DUAL "
+     "CONNECT BY LEVEL < 3 ORDER BY n DESC", {}, "4|31/03;2|28/02"},
+    {"ConnectByLevelBelowOneGivesOneRow", {}, "SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 0", {}, "1"},
+    {"ListaggOrdered", {}, "SELECT LISTAGG(NOME, ', ') WITHIN GROUP (ORDER BY NOME) FROM ORVAN_PEC.PROP", {},
+     "Fazenda Água, Sítio, joão"},
+    {"ListaggDescendingNullsFirstPerGroup", {},
+     "SELECT DATA_ABATE, LISTAGG(ID, '-') WITHIN GROUP (ORDER BY VALOR DESC) FROM ORVAN_PEC.ORDEM "
+     "GROUP BY DATA_ABATE ORDER BY DATA_ABATE", {}, "2024-03-01 00:00:00|2-1;2024-03-02 00:00:00|3"},
+    {"ListaggLeavesNullsOut", {}, "SELECT LISTAGG(SITUACAO) WITHIN GROUP (ORDER BY ID) FROM ORVAN_PEC.ORDEM", {},
+     "ABCA"},
+    {"Extract", {},
+     "SELECT EXTRACT(YEAR FROM DATA_ABATE), EXTRACT(MONTH FROM DATA_ABATE), EXTRACT(DAY FROM DATA_ABATE) "
+     "FROM ORVAN_PEC.ORDEM WHERE ID = 3", {}, "2024|3|2"},
+    // Masks under the engine's default settings: '.' before decimals, English month names.
+    {"NumberMasksWithoutNls", {},
+     "SELECT TO_CHAR(-1234.5, '9999.99'), TO_CHAR(0.5, '9990.99'), TO_CHAR(0, '9999'), TO_CHAR(12345, '999'), "
+     "TO_CHAR(1234567.891, 'FM999G999G990D00'), TO_CHAR(5, 'FM9999.99'), TO_CHAR(1234.5, 'FM9999.99') FROM DUAL",
+     {}, "-1234.50|    0.50|    0|####|1,234,567.89|5.|1234.5"},
+    {"DateMasksWithoutNls", {},
+     "SELECT TO_CHAR(DATA_ABATE, 'FMDD/MM/YYYY'), TO_CHAR(DATA_ABATE, 'DD-Mon-YYYY'), "
+     "TO_CHAR(TO_DATE('15/12/80 23:59:58', 'DD/MM/RR HH24:MI:SS'), 'YYYY-MM-DD HH24:MI:SS') "
+     "FROM ORVAN_PEC.ORDEM WHERE ID = 3", {}, "2/3/2024|02-Mar-2024|1980-12-15 23:59:58"},
+    // Brazil's settings, as the suite's sessions run them.
+    {"NumberMasksWithNls", {"BEGIN ORVAN.SET_NLS_PARAMETERS; END;"},
+     "SELECT TO_CHAR(1234.5, 'FM999G990D00'), TO_CHAR(1234.5, '9999.99'), TO_NUMBER('1.234,50', '9G999D99'), "
+     "TO_NUMBER('1234,5') FROM DUAL", {}, "1.234,50| 1234.50|1234.5|1234.5"},
+    {"DateMasksWithNls", {"BEGIN ORVAN.SET_NLS_PARAMETERS; END;"},
+     "SELECT TO_CHAR(DATE '2026-12-05', 'DD-MON-YYYY'), TO_CHAR(DATE '2026-03-05', 'FMMonth'), "
+     "TO_CHAR(DATE '2026-03-05', 'Month') || '|', TO_DATE('15-dez-2026', 'DD-MON-YYYY'), TO_DATE('15/12/2026') "
+     "FROM DUAL", {}, "05-DEZ-2026|Março|Março    ||2026-12-15 00:00:00|2026-12-15 00:00:00"},
+    {"DateColumnAgainstTextWithNls", {"BEGIN ORVAN.SET_NLS_PARAMETERS; END;"},
+     "SELECT ID FROM ORVAN_PEC.ORDEM WHERE DATA_ABATE = '01/03/2024' OR '02/03/2024' <= DATA_ABATE ORDER BY ID",
+     {}, "1;2;3"},
+    {"DayAloneColumnAgainstTextWithNls", {"BEGIN ORVAN.SET_NLS_PARAMETERS; END;", "UPDATE ORVAN_PEC.ORDEM SET DATA_ABATE = '2024-03-05' WHERE ID = 2"},
+     "SELECT ID FROM ORVAN_PEC.ORDEM WHERE DATA_ABATE = '05/03/2024'", {}, "2"},
+    {"DateColumnBetweenTextsWithNls", {"BEGIN ORVAN.SET_NLS_PARAMETERS; END;"},
+     "SELECT ID FROM ORVAN_PEC.ORDEM WHERE DATA_ABATE BETWEEN '2/3/2024' AND '31/12/2024'", {}, "3"},
+    {"NumberColumnAgainstTextWithNls", {"BEGIN ORVAN.SET_NLS_PARAMETERS; END;"},
+     "SELECT ID FROM ORVAN_PEC.ORDEM WHERE VALOR = '10,5' OR VALOR < '0,75' ORDER BY ID", {}, "1;3"},
+    {"TextColumnAgainstNlsShapedTextStaysText", {"BEGIN ORVAN.SET_NLS_PARAMETERS; END;"},
+     "SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE NOME = '1,5' OR CEP >= '1/1'", {}, "2"},
 };
 // clang-format on
 
@@ -227,7 +286,16 @@ const std::vector<Unsupported> unsupported = {
     {"DeclareSection", "DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
     {"IfInsideBlock", "BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
     {"SelectIntoInsideBlock", "BEGIN SELECT 1 INTO x FROM DUAL; END;", "SELECT"},
-    {"Rownum", "SELECT ID FROM ORVAN_PEC.PROP WHERE ROWNUM < 2", "ROWNUM"},
+    {"RownumGreaterThan", "SELECT ID FROM ORVAN_PEC.PROP WHERE ROWNUM > 1", "ROWNUM"},
+    {"RownumBesideOrderBy", "SELECT ID FROM ORVAN_PEC.PROP WHERE ROWNUM <= 2 ORDER BY ID", "ORDER BY"},
+    {"RownumBesideAnAggregate", "SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE ROWNUM <= 2", "an aggregate"},
+    {"RownumUnderOr", "SELECT ID FROM ORVAN_PEC.PROP WHERE ID = 1 OR ROWNUM <= 2", "ROWNUM"},
+    {"ConnectByOverATable", "SELECT LEVEL FROM ORVAN_PEC.PROP CONNECT BY LEVEL <= 2", "CONNECT BY"},
+    {"ListaggDistinct", "SELECT LISTAGG(DISTINCT NOME) WITHIN GROUP (ORDER BY NOME) FROM ORVAN_PEC.PROP",
+     "LISTAGG(DISTINCT"},
+    {"ExtractHour", "SELECT EXTRACT(HOUR FROM SYSDATE) FROM DUAL", "EXTRACT(HOUR"},
+    {"NumberMaskElement", "SELECT TO_CHAR(5, 'L999') FROM DUAL", "format element L"},
+    {"DateMaskElement", "SELECT TO_CHAR(SYSDATE, 'DY DD/MM') FROM DUAL", "format element DY"},
     {"ForUpdate", "SELECT ID FROM ORVAN_PEC.PROP FOR UPDATE", "FOR UPDATE"},
     {"QuotedLiteral", "SELECT q'[x]' FROM DUAL", "q'"},
 };
@@ -263,6 +331,9 @@ TEST(DialectTest, UnaliasedExpressionsKeepOracleNames) {
                             "FROM ORVAN_PEC.ORDEM o WHERE ID = 1");
     EXPECT_EQ(result.columns, (std::vector<std::string>{"NVL(VALOR,0)", "SYSDATE", "USER", "NEXTVAL",
                                                         "COUNT(*)OVER()", "ID", "Next", "ROTULO"}));
+    EXPECT_EQ(connection.fetchAll("SELECT ROWNUM, LEVEL, EXTRACT(YEAR FROM SYSDATE) FROM DUAL CONNECT BY LEVEL <= 1")
+                  .columns,
+              (std::vector<std::string>{"ROWNUM", "LEVEL", "EXTRACT(YEARFROMSYSDATE)"}));
 }
 
 TEST(DialectTest, DivisionByZeroIsAnError) {

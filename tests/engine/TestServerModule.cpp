@@ -30,8 +30,10 @@ void registerFunctions(sqlite3* db) {
     });
     engine::registerStoredFunction(db, "ORVAN__PKG_ORVAN__GET_EMPRESA", 0,
                                    [](sqlite3* session, Arguments) { return currentCompany()[session]; });
-    engine::registerStoredFunction(db, "ORVAN__SET_NLS_PARAMETERS", 0,
-                                   [](sqlite3*, Arguments) { return Value(); });
+    engine::registerStoredFunction(db, "ORVAN__SET_NLS_PARAMETERS", 0, [](sqlite3* session, Arguments) {
+        engine::setSessionNls(session, "DD/MM/YYYY", ",.", "BRAZILIAN PORTUGUESE");
+        return Value();
+    });
     engine::registerStoredFunction(db, "ORVAN_PEC__PKG_TESTE__DOBRO", 1,
                                    [](sqlite3*, Arguments a) { return Value(a[0].number() * 2); });
     engine::registerStoredFunction(db, "ORVAN__PKG_ERRO__FALHA", 1, [](sqlite3*, Arguments a) -> Value {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace engine {
@@ -39,6 +40,11 @@ public:
     bool isNull() const { return type() == Type::Null; }
     double number() const;          // a text is converted when it is a number; null gives 0
     std::string text() const;       // numbers without trailing zeros, date-times as ISO text; null gives ""
+    // The text a Text value holds, without copying it; valid while the value lives. Empty otherwise.
+    std::string_view textView() const {
+        const auto* text = std::get_if<std::string>(&m_data);
+        return text ? std::string_view(*text) : std::string_view();
+    }
     DateTime dateTime() const;      // a text in ISO form is converted; anything else throws engine::Error
 
     bool operator==(const Value&) const = default;

@@ -51,7 +51,7 @@ void rejectUnsupported(const Sequence& level, std::size_t i) {
     const Node& node = level[i];
     const Node* next = i + 1 < level.size() ? &level[i + 1] : nullptr;
     if (node.isWord("CONNECT") && next && next->isWord("BY"))
-        unsupported("CONNECT BY (hierarchical query)");
+        unsupported("CONNECT BY (hierarchical query; only SELECT ... FROM DUAL CONNECT BY LEVEL <= n is)");
     if (node.isWord("START") && next && next->isWord("WITH"))
         unsupported("START WITH (hierarchical query)");
     if (node.isWord("FOR") && next && next->isWord("UPDATE"))
@@ -99,6 +99,76 @@ Sequence functionCall(std::string name, Sequence arguments = {}) {
     return {Node::word(std::move(name)), Node::group(std::move(arguments))};
 }
 
+// EXTRACT(YEAR | MONTH | DAY FROM date) as orvan_extract('YEAR', date). Dates hold no time zone, and
+// Oracle refuses the time fields on a DATE.
+Sequence extractCall(const Node& arguments) {
+    const Sequence& inside = arguments.children;
+    if (inside.size() < 3 || !inside[1].isWord("FROM"))
+        throw Error(907, "missing right parenthesis (EXTRACT(field FROM value))");
+    if (!inside[0].isAnyWord({"YEAR", "MONTH", "DAY"}))
+        unsupported("EXTRACT(" + inside[0].upperName() + " FROM ...)");
+    Sequence call{Node::string(inside[0].upperName()), Node::symbol(",")};
+    call.insert(call.end(), inside.begin() + 2, inside.end());
+    return functionCall("orvan_extract", std::move(call));
+}
+
+// LISTAGG(value [, separator]) [WITHIN GROUP (ORDER BY key [ASC|DESC] [NULLS FIRST|LAST], ...)] as
+// orvan_listagg(value, separator, key1, 'A' | 'D' with 'F' | 'L', key2, ...): the aggregate sorts
+// what it gathered itself. Returns the number of nodes it replaces.
+std::size_t listaggCall(const Sequence& level, std::size_t i, Sequence& replacement) {
+    const Sequence& inside = level[i + 1].children;
+    if (!inside.empty() && inside[0].isAnyWord({"DISTINCT", "ALL"}))
+        unsupported("LISTAGG(" + inside[0].upperName() + " ...)");
+    auto pieces = split(inside);
+    if (pieces.empty() || pieces.size() > 2 || pieces[0].empty())
+        throw Error(909, "invalid number of arguments (LISTAGG)");
+    if (pieces.size() == 2 &&
+        std::any_of(pieces[1].begin(), pieces[1].end(), [](const Node& node) { return node.isWord("ON"); }))
+        unsupported("LISTAGG ... ON OVERFLOW");
+    Sequence arguments = pieces[0];
+    arguments.push_back(Node::symbol(","));
+    if (pieces.size() == 2)
+        arguments.insert(arguments.end(), pieces[1].begin(), pieces[1].end());
+    else
+        arguments.push_back(Node::word("NULL"));
+    std::size_t replaced = 2;
+    const bool within = i + 4 < level.size() && level[i + 2].isWord("WITHIN") &&
+                        level[i + 3].isWord("GROUP") && level[i + 4].kind == Node::Kind::Group;
+    if (within) {
+        const Sequence& order = level[i + 4].children;
+        if (order.size() < 3 || !order[0].isWord("ORDER") || !order[1].isWord("BY"))
+            throw Error(906, "missing ORDER BY in WITHIN GROUP (LISTAGG)");
+        for (Sequence key : split(Sequence(order.begin() + 2, order.end()))) {
+            bool descending = false;
+            bool nullsFirst = false;
+            bool explicitNulls = false;
+            if (key.size() >= 2 && key[key.size() - 2].isWord("NULLS")) {
+                nullsFirst = key.back().isWord("FIRST");
+                explicitNulls = true;
+                key.resize(key.size() - 2);
+            }
+            if (!key.empty() && key.back().isAnyWord({"ASC", "DESC"})) {
+                descending = key.back().isWord("DESC");
+                key.pop_back();
+            }
+            if (key.empty())
+                throw Error(936, "missing expression (LISTAGG ORDER BY)");
+            if (!explicitNulls)
+                nullsFirst = descending; // Oracle: NULLs last ascending, first descending
+            arguments.push_back(Node::symbol(","));
+            arguments.insert(arguments.end(), key.begin(), key.end());
+            arguments.push_back(Node::symbol(","));
+            arguments.push_back(Node::string(std::string(descending ? "D" : "A") + (nullsFirst ? "F" : "L")));
+        }
+        replaced = 5;
+    }
+    const std::size_t after = i + replaced;
+    if (after < level.size() && level[after].isWord("OVER"))
+        unsupported("LISTAGG ... OVER (analytic LISTAGG)");
+    replacement = functionCall("orvan_listagg", std::move(arguments));
+    return replaced;
+}
+
 // Oracle sorts NULL after every value in ascending order and before them in descending order;
 // SQLite does the opposite. Every ORDER BY term without its own NULLS gets Oracle's rule.
 void orderNullsAsOracle(Sequence& level) {
@@ -131,6 +201,87 @@ void orderNullsAsOracle(Sequence& level) {
     }
 }
 
+bool isComparison(const Node& node) {
+    return node.kind == Node::Kind::Symbol &&
+           (node.text == "=" || node.text == "<>" || node.text == "!=" || node.text == "^=" ||
+            node.text == "<" || node.text == ">" || node.text == "<=" || node.text == ">=");
+}
+
+// A literal that reads as a date or a number only through the session's NLS settings:
+// '15/12/2026', '15/12/2026 10:30', '1234,5', '1.234,50'. Plain digits need no help (SQLite's column
+// affinity compares them as numbers), and other texts are left alone so that an index still serves.
+bool isNlsShaped(const Node& node) {
+    if (node.kind != Node::Kind::String)
+        return false;
+    bool digit = false, marker = false;
+    for (const char c : node.text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '/' || c == ',')
+            marker = true;
+        else if (c != ' ' && c != '.' && c != ':' && c != '-' && c != '+')
+            return false;
+    }
+    return digit && marker;
+}
+
+bool readsOnce(const Sequence& sequence) {
+    return std::none_of(sequence.begin(), sequence.end(), [](const Node& node) {
+        return node.isAnyWord({"NEXTVAL", "SELECT"}) ||
+               (node.kind == Node::Kind::Group && !readsOnce(node.children));
+    });
+}
+
+// The operand [first, last] beside a comparison when it is a column or a call that can be read twice.
+bool repeatableOperand(const Sequence& level, std::size_t first, std::size_t last) {
+    if (first == last)
+        return level[first].kind == Node::Kind::Name && !isReservedWord(level[first]);
+    return level[first].kind == Node::Kind::Name && !isReservedWord(level[first]) &&
+           level[last].kind == Node::Kind::Group && readsOnce(level[last].children);
+}
+
+Node nlsOperand(const Sequence& level, std::size_t first, std::size_t last, Node literal) {
+    Sequence arguments(level.begin() + static_cast<std::ptrdiff_t>(first),
+                       level.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    arguments.push_back(Node::symbol(","));
+    arguments.push_back(std::move(literal));
+    Sequence call = functionCall("orvan_nls_operand", std::move(arguments));
+    return Node::group(std::move(call)); // one node, so that the level keeps its shape
+}
+
+// The operand that ends at `last`: a name, or a name and its argument group. Sets `first`.
+bool operandEndingAt(const Sequence& level, std::size_t last, std::size_t& first) {
+    first = last;
+    if (level[last].kind == Node::Kind::Group && last > 0)
+        first = last - 1;
+    return repeatableOperand(level, first, last);
+}
+
+bool operandStartingAt(const Sequence& level, std::size_t first, std::size_t& last) {
+    last = first + 1 < level.size() && level[first + 1].kind == Node::Kind::Group ? first + 1 : first;
+    return repeatableOperand(level, first, last);
+}
+
+// A date or number column compared with a text ("DATA" >= '15/12/2026', VALOR = '1234,5') compares
+// with the text converted as the server converts it under the session's NLS settings.
+void convertComparedTexts(Sequence& level) {
+    for (std::size_t i = 1; i + 1 < level.size(); ++i) {
+        std::size_t first = 0, last = 0;
+        if (isComparison(level[i])) {
+            if (isNlsShaped(level[i + 1]) && operandEndingAt(level, i - 1, first))
+                level[i + 1] = nlsOperand(level, first, i - 1, level[i + 1]);
+            else if (isNlsShaped(level[i - 1]) && operandStartingAt(level, i + 1, last))
+                level[i - 1] = nlsOperand(level, i + 1, last, level[i - 1]);
+        } else if (level[i].isWord("BETWEEN") && i + 3 < level.size() && level[i + 2].isWord("AND") &&
+                   operandEndingAt(level, i - 1, first)) {
+            for (const std::size_t bound : {i + 1, i + 3}) {
+                if (isNlsShaped(level[bound]))
+                    level[bound] = nlsOperand(level, first, i - 1, level[bound]);
+            }
+        }
+    }
+}
+
 // Rewrites the name at `i`; returns the number of nodes that replaced it (and its argument group).
 std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& context) {
     const Node& node = level[i];
@@ -145,6 +296,10 @@ std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& 
         replaced = 2;
         if (node.isWord("DECODE"))
             replacement = decodeAsCase(level[i + 1]);
+        else if (node.isWord("EXTRACT"))
+            replacement = extractCall(level[i + 1]);
+        else if (node.isWord("LISTAGG"))
+            replaced = listaggCall(level, i, replacement);
         else if (node.isWord("NVL"))
             replacement = {Node::word("coalesce"), level[i + 1]};
         else if (size >= 2)
@@ -221,6 +376,7 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
     }
     orderNullsAsOracle(level);
     rewriteOperators(level);
+    convertComparedTexts(level);
 }
 
 } // namespace engine::dialect

@@ -2,6 +2,7 @@
 
 #include "ExpressionRewriter.h"
 #include "OuterJoinRewriter.h"
+#include "PseudoColumnRewriter.h"
 #include "SelectBlock.h"
 #include "SyntaxTree.h"
 
@@ -163,6 +164,7 @@ Adapted adaptStatement(const std::vector<Token>& tokens) {
             if (headings.empty())
                 headings = oracleHeadings(block);
         });
+        rewritePseudoColumns(statement);
         rewriteLevel(statement, context);
         bool firstBlock = true;
         forEachSelectBlock(statement, [&](Sequence& block) {
@@ -174,10 +176,13 @@ Adapted adaptStatement(const std::vector<Token>& tokens) {
                      [](const std::string& heading) { return !heading.empty(); });
         adapted.sql = finished(statement);
     } else if (first.isWord("INSERT")) {
+        rewritePseudoColumns(statement);
         adapted = adaptInsert(std::move(statement), context);
     } else if (first.isWord("UPDATE")) {
+        rewritePseudoColumns(statement);
         adapted = adaptUpdate(std::move(statement), context);
     } else if (first.isWord("DELETE")) {
+        rewritePseudoColumns(statement);
         adapted = adaptDelete(std::move(statement), context);
     } else if (first.isAnyWord({"CREATE", "DROP", "ALTER"})) {
         return adaptDefinition(std::move(statement));

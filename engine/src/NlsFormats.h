@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/Value.h"
+
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// The session's national-language settings that change how a text becomes a date or a number and
+// back. A session starts with the engine's own defaults ('.' decimals, English month names, dates
+// read as DD/MM/YYYY HH24:MI:SS); the suite's SET_NLS_PARAMETERS gives it Brazil's.
+struct NlsSettings {
+    std::string dateFormat = "DD/MM/YYYY HH24:MI:SS"; // NLS_DATE_FORMAT, for a text read as a date
+    char decimal = '.';                               // NLS_NUMERIC_CHARACTERS, first character (D)
+    char group = ',';                                 // second character (G)
+    bool portugueseMonths = false;                    // NLS_DATE_LANGUAGE BRAZILIAN PORTUGUESE
+
+    // NLS_DATE_FORMAT 'DD/MM/YYYY', NLS_NUMERIC_CHARACTERS ',.', NLS_DATE_LANGUAGE 'BRAZILIAN PORTUGUESE'.
+    static NlsSettings brazilian();
+};
+
+// TO_CHAR(date, mask) and TO_DATE(text, mask) with the elements YYYY, RRRR, YY, RR, MONTH, MON, MM,
+// DD, HH24, HH, MI, SS, FM, "quoted text" and punctuation. Any other element is refused naming it.
+std::string formatDate(const DateTime& date, const std::string& mask, const NlsSettings& nls);
+DateTime parseDate(const std::string& text, const std::string& mask, const NlsSettings& nls);
+
+// TO_CHAR(number, mask) and TO_NUMBER(text, mask) with 9, 0, D, G, '.', ',' and FM. Without FM the
+// result keeps Oracle's blank for the sign and the mask's width; a number too wide for the mask
+// gives '#' over that width.
+std::string formatNumber(double number, const std::string& mask, const NlsSettings& nls);
+double parseNumber(const std::string& text, const std::string& mask, const NlsSettings& nls);
+
+// TO_NUMBER(text) without a mask: digits with the session's decimal character. Empty when the
+// text is no number.
+std::optional<double> parseNlsNumber(const std::string& text, const NlsSettings& nls);
+
+} // namespace engine

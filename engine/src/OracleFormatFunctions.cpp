@@ -1,0 +1,205 @@
+#include "OracleFormatFunctions.h"
+
+#include "engine/Error.h"
+
+#include "NlsFormats.h"
+#include "NumberText.h"
+#include "SqlFunctions.h"
+#include "SqlValues.h"
+#include "UnicodeCase.h"
+#include "ValueConversion.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+namespace {
+using namespace sqlvalues;
+
+// A database without a session (the functions loaded on their own) keeps the engine's defaults.
+const NlsSettings& nlsOf(sqlite3_context* context) {
+    static const NlsSettings defaults;
+    const auto* state = static_cast<SessionFunctionState*>(sqlite3_user_data(context));
+    return state ? state->nls : defaults;
+}
+
+// A date as the engine stores it ("YYYY-MM-DD HH:MM:SS", or a date alone).
+std::optional<DateTime> storedDate(sqlite3_value* value) {
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
+    DateTime date;
+    if (parseStoredDateTime(textOf(value), date))
+        return date;
+    return std::nullopt;
+}
+
+std::optional<double> plainNumber(const std::string& text) {
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0')
+        return std::nullopt;
+    return number;
+}
+
+void resultDate(sqlite3_context* context, const DateTime& date) {
+    resultText(context, date.toIso());
+}
+
+// TO_CHAR(value [, mask]): dates and numbers through the mask; without one, the value's text.
+void toCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+            sqlite3_result_null(context);
+            return;
+        }
+        if (argc == 1) {
+            resultText(context, textOf(argv[0]));
+            return;
+        }
+        const std::string mask = textOf(argv[1]);
+        if (const auto date = storedDate(argv[0])) {
+            resultText(context, formatDate(*date, mask, nlsOf(context)));
+            return;
+        }
+        const auto number =
+            isNumeric(argv[0]) ? std::optional(sqlite3_value_double(argv[0])) : plainNumber(textOf(argv[0]));
+        if (!number)
+            throw Error(1722, "invalid number");
+        resultText(context, formatNumber(*number, mask, nlsOf(context)));
+    });
+}
+
+// TO_DATE(text [, mask]): without a mask the session's NLS_DATE_FORMAT reads it; a date stays itself.
+void toDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+            sqlite3_result_null(context);
+            return;
+        }
+        if (const auto date = storedDate(argv[0])) {
+            resultDate(context, *date);
+            return;
+        }
+        const std::string mask = argc > 1 ? textOf(argv[1]) : nlsOf(context).dateFormat;
+        resultDate(context, parseDate(textOf(argv[0]), mask, nlsOf(context)));
+    });
+}
+
+// TO_NUMBER(text [, mask]): without a mask the session's decimal character separates the fraction.
+void toNumberFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+            sqlite3_result_null(context);
+            return;
+        }
+        if (isNumeric(argv[0])) {
+            sqlite3_result_value(context, argv[0]);
+            return;
+        }
+        const std::string text = textOf(argv[0]);
+        if (argc > 1) {
+            resultNumber(context, parseNumber(text, textOf(argv[1]), nlsOf(context)));
+            return;
+        }
+        const auto number = parseNlsNumber(text, nlsOf(context));
+        if (!number)
+            throw Error(1722, "invalid number");
+        resultNumber(context, *number);
+    });
+}
+
+// orvan_extract('YEAR' | 'MONTH' | 'DAY', date): the adapter only passes these three fields.
+void extractFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[1])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const auto date = storedDate(argv[1]);
+        if (!date)
+            throw Error(30076, "invalid extract field for extract source");
+        const std::string field = textOf(argv[0]);
+        sqlite3_result_int(context, field == "YEAR"    ? date->year
+                                    : field == "MONTH" ? date->month
+                                                       : date->day);
+    });
+}
+
+// orvan_nls_operand(compared, text): the text literal of a comparison converted as Oracle converts it
+// for the value it is compared with: a date through NLS_DATE_FORMAT, a number through
+// NLS_NUMERIC_CHARACTERS; against a text (or a date already in its stored form) it stays as written.
+void nlsOperandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        const std::string text = textOf(argv[1]);
+        if (isNumeric(argv[0])) {
+            const auto number = parseNlsNumber(text, nlsOf(context));
+            if (!number)
+                throw Error(1722, "invalid number");
+            resultNumber(context, *number);
+            return;
+        }
+        DateTime date;
+        if (storedDate(argv[0]) && !parseStoredDateTime(text, date)) {
+            const std::string converted = parseDate(text, nlsOf(context).dateFormat, nlsOf(context)).toIso();
+            // A date column holding days alone compares with the day in the same form.
+            const bool dayAlone = sqlite3_value_bytes(argv[0]) == 10 && converted.ends_with(" 00:00:00");
+            resultText(context, dayAlone ? converted.substr(0, 10) : converted);
+            return;
+        }
+        sqlite3_result_value(context, argv[1]);
+    });
+}
+
+// orvan_set_nls(date_format, numeric_characters, date_language), as ALTER SESSION SET would.
+void setNlsFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        NlsSettings nls;
+        nls.dateFormat = textOf(argv[0]);
+        formatDate(DateTime{2000, 1, 1, 0, 0, 0}, nls.dateFormat, nls); // refuses a mask it cannot use
+        const std::string numeric = textOf(argv[1]);
+        if (numeric.size() != 2 || numeric[0] == numeric[1] ||
+            std::isdigit(static_cast<unsigned char>(numeric[0])) ||
+            std::isdigit(static_cast<unsigned char>(numeric[1])))
+            throw Error(12705, "invalid NLS_NUMERIC_CHARACTERS: " + numeric);
+        nls.decimal = numeric[0];
+        nls.group = numeric[1];
+        const std::string language = upperUtf8(textOf(argv[2]));
+        if (language != "AMERICAN" && language != "BRAZILIAN PORTUGUESE")
+            throw Error(12705, "NLS_DATE_LANGUAGE " + language + " is not supported by the Oracle adapter");
+        nls.portugueseMonths = language == "BRAZILIAN PORTUGUESE";
+        auto* state = static_cast<SessionFunctionState*>(sqlite3_user_data(context));
+        if (!state)
+            throw Error(12705, "NLS parameters need a session of the engine");
+        state->nls = nls;
+        sqlite3_result_null(context);
+    });
+}
+
+using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+void define(sqlite3* db, const char* name, int argc, Function function, SessionFunctionState* state,
+            bool deterministic = true) {
+    // Deterministic only within a session: the results follow its NLS settings.
+    const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    if (sqlite3_create_function_v2(db, name, argc, flags, state, function, nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        throw Error(Error::Internal, std::string("cannot register the SQL function ") + name);
+}
+} // namespace
+
+void registerOracleFormatFunctions(sqlite3* db, SessionFunctionState* state) {
+    for (const int argc : {1, 2}) {
+        define(db, "to_char", argc, toCharFunction, state);
+        define(db, "to_date", argc, toDateFunction, state);
+        define(db, "to_number", argc, toNumberFunction, state);
+    }
+    define(db, "orvan_extract", 2, extractFunction, state);
+    define(db, "orvan_nls_operand", 2, nlsOperandFunction, state);
+    define(db, "orvan_set_nls", 3, setNlsFunction, state, false);
+}
+
+} // namespace engine

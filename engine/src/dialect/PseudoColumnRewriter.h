@@ -1,0 +1,16 @@
+#pragma once
+
+#include "SyntaxTree.h"
+
+namespace engine::dialect {
+
+// ROWNUM and LEVEL, before anything else is rewritten:
+//  - a WHERE term ROWNUM <= n, ROWNUM < n or ROWNUM = n (a number or a parameter) of a single
+//    query block becomes the block's LIMIT, so that an ordered sub-select keeps its first rows;
+//  - ROWNUM in a select list numbers the rows, as row_number() over () does;
+//  - SELECT ... FROM DUAL CONNECT BY LEVEL <= n (or < n) reads its rows from a recursive row
+//    generator whose column is LEVEL.
+// Every other use of them is left in place for the expression rewriter to refuse by name.
+void rewritePseudoColumns(Sequence& statement);
+
+} // namespace engine::dialect
