@@ -62,15 +62,8 @@ bool ResultStream::next() {
     throw error;
 }
 
-void ResultStream::checkColumn(int column) const {
-    if (!m_onRow)
-        throw Error(1002, "fetch out of sequence");
-    if (column < 0 || column >= columnCount())
-        throw Error(1007, "variable not in select list");
-}
-
 Value ResultStream::value(int column) const {
-    checkColumn(column);
+    checkColumn(m_onRow, column);
     sqlite3_stmt* statement = m_statement->handle;
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:

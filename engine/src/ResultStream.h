@@ -34,7 +34,6 @@ public:
 
 private:
     void finish();
-    void checkColumn(int column) const;
 
     std::shared_ptr<ConnectionImpl> m_session;
     std::unique_ptr<PreparedStatement> m_statement;

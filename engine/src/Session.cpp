@@ -1,11 +1,23 @@
 #include "Session.h"
 
+#include "engine/Error.h"
 #include "engine/Settings.h"
 
 #include "ConnectionImpl.h"
 #include "odbc/OdbcSession.h"
 
 namespace engine {
+
+void RowStream::requireRow(bool onRow) {
+    if (!onRow)
+        throw Error(1002, "fetch out of sequence");
+}
+
+void RowStream::checkColumn(bool onRow, int column) const {
+    requireRow(onRow);
+    if (column < 0 || column >= columnCount())
+        throw Error(1007, "variable not in select list");
+}
 
 std::shared_ptr<Session> openSession(const std::string& alias, const std::string& user,
                                      const std::string& password) {

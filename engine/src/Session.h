@@ -18,6 +18,11 @@ public:
     virtual bool next() = 0;
     virtual Value value(int column) const = 0;
     virtual std::vector<Value> row() const = 0;
+
+protected:
+    // Oracle's answers to reading off no row (ORA-01002) or past the select list (ORA-01007).
+    static void requireRow(bool onRow);
+    void checkColumn(bool onRow, int column) const;
 };
 
 // One database session behind a Connection and its handle: the embedded stand-in (ConnectionImpl)

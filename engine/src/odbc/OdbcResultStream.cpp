@@ -210,21 +210,13 @@ bool OdbcResultStream::next() {
     return m_onRow;
 }
 
-void OdbcResultStream::checkColumn(int column) const {
-    if (!m_onRow)
-        throw Error(1002, "fetch out of sequence");
-    if (column < 0 || column >= columnCount())
-        throw Error(1007, "variable not in select list");
-}
-
 Value OdbcResultStream::value(int column) const {
-    checkColumn(column);
+    checkColumn(m_onRow, column);
     return m_row[static_cast<std::size_t>(column)];
 }
 
 std::vector<Value> OdbcResultStream::row() const {
-    if (!m_onRow)
-        throw Error(1002, "fetch out of sequence");
+    requireRow(m_onRow);
     return m_row;
 }
 

@@ -29,7 +29,6 @@ public:
 private:
     bool fetch();
     void finish();
-    void checkColumn(int column) const;
 
     std::shared_ptr<OdbcSession> m_session;
     std::unique_ptr<OdbcStatement> m_statement;
