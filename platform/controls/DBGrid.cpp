@@ -22,6 +22,9 @@ DBGrid::DBGrid(QWidget* parent, const QString& name)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    // Columns are sized from the rows on screen, as the suite's grids always were, never from
+    // content far below: measuring a thousand rows of text per column is most of an open's cost.
+    horizontalHeader()->setResizeContentsPrecision(0);
     QFont titleFont = horizontalHeader()->font();
     titleFont.setBold(true);
     horizontalHeader()->setFont(titleFont);
@@ -31,7 +34,7 @@ DBGrid::DBGrid(QWidget* parent, const QString& name)
 
     connect(m_model, &DataSetTableModel::currentRecordChanged, this, &DBGrid::followCurrentRecord);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        resizeColumnsToContents();
+        fitColumnsToShownRows();
         if (data::Query* q = m_model->query())
             followCurrentRecord(q->currentIndex());
     });
@@ -97,6 +100,20 @@ void DBGrid::onDblClick(std::function<void()> handler) {
 
 bool DBGrid::isPlainDataGrid(const QWidget* widget) {
     return qobject_cast<const DBGrid*>(widget);
+}
+
+void DBGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    if (m_fitPending)
+        fitColumnsToShownRows();
+}
+
+void DBGrid::fitColumnsToShownRows() {
+    // A hidden grid has no rows on screen (Qt would then measure every row of the result): it fits
+    // once shown, when its size is known.
+    m_fitPending = !isVisible();
+    if (!m_fitPending)
+        resizeColumnsToContents();
 }
 
 void DBGrid::followCurrentRecord(int record) {

@@ -14,8 +14,9 @@ class DataSetTableModel;
 
 // The plain data grid: one column per field of the data source's query (rebuilt whenever it opens),
 // bold titles, a row indicator, column and row lines, resizable columns. The current cell's row is
-// the query's current record, both ways. Read-only: it shows, it never edits. Enter is left to the
-// window (search dialogs confirm with it).
+// the query's current record, both ways. Columns fit their title and the rows on screen when the
+// data opens. Read-only: it shows, it never edits. Enter is left to the window (search dialogs
+// confirm with it).
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -37,12 +38,17 @@ public:
     // The framework's data-aware grid, or a class derived from it.
     static bool isPlainDataGrid(const QWidget* widget);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void fitColumnsToShownRows();
     void followCurrentRecord(int record);
     void moveQueryTo(int record);
 
     DataSetTableModel* m_model;
     bool m_following = false;
+    bool m_fitPending = false; // the data changed while hidden: the columns fit once rows are on screen
 };
 
 } // namespace platform::controls

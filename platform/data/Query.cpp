@@ -14,6 +14,21 @@ QString upper(const QString& name) {
     return name.trimmed().toUpper();
 }
 
+// The type a value of the cursor gets once read into a variant, without converting it.
+Field::DataType dataTypeOf(const engine::Value& value) {
+    switch (value.type()) {
+    case engine::Value::Type::Null:
+        return Field::DataType::Unknown;
+    case engine::Value::Type::Number:
+        return Field::DataType::Float;
+    case engine::Value::Type::Text:
+        return Field::DataType::String;
+    case engine::Value::Type::DateTime:
+        return Field::DataType::DateTime;
+    }
+    return Field::DataType::Unknown;
+}
+
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
@@ -126,19 +141,14 @@ void Query::bindAndFetch() {
         fields.push_back(std::move(field));
     }
     std::vector<Record> rows;
-    while (cursor.next()) {
-        Record record;
-        record.values.reserve(columns);
-        for (int column = 0; column < columns; ++column)
-            record.values.push_back(toVariant(cursor.value(column)));
-        rows.push_back(std::move(record));
-    }
+    while (cursor.next())
+        rows.push_back(Record{cursor.row(), std::nullopt});
     // A column is typed by its first value that is not null; a column of nulls stays unknown.
     for (auto& field : fields) {
         for (const Record& record : rows) {
-            const QVariant& value = record.values[field->index()];
+            const engine::Value& value = record.fetched[static_cast<std::size_t>(field->index())];
             if (!value.isNull()) {
-                field->m_dataType = Field::dataTypeOf(value);
+                field->m_dataType = dataTypeOf(value);
                 break;
             }
         }
@@ -216,12 +226,27 @@ void Query::setDisplayFormat(const QString& fieldName, const QString& mask) {
         field->m_displayFormat = mask;
 }
 
+QVariant Query::storedValue(const Record& record, int fieldIndex) {
+    const auto column = static_cast<std::size_t>(fieldIndex);
+    return record.edited ? (*record.edited)[column] : toVariant(record.fetched[column]);
+}
+
+std::vector<QVariant> Query::storedValues(const Record& record) {
+    if (record.edited)
+        return *record.edited;
+    std::vector<QVariant> values;
+    values.reserve(record.fetched.size());
+    for (const engine::Value& value : record.fetched)
+        values.push_back(toVariant(value));
+    return values;
+}
+
 QVariant Query::currentValue(int fieldIndex) const {
     if (m_current < 0 || fieldIndex < 0 || fieldIndex >= fieldCount())
         return QVariant();
     if (m_editBuffer)
         return (*m_editBuffer)[fieldIndex];
-    return m_rows[m_current].values[fieldIndex];
+    return storedValue(m_rows[m_current], fieldIndex);
 }
 
 QVariant Query::valueAt(int record, int fieldIndex) const {
@@ -229,7 +254,7 @@ QVariant Query::valueAt(int record, int fieldIndex) const {
         return QVariant();
     if (record == m_current && m_editBuffer)
         return (*m_editBuffer)[fieldIndex];
-    return m_rows[record].values[fieldIndex];
+    return storedValue(m_rows[record], fieldIndex);
 }
 
 // ---- navigation
@@ -313,10 +338,11 @@ bool Query::locate(const QString& fieldName, const QVariant& value) {
     const bool numericKey = !value.isNull() && Field::dataTypeOf(value) == Field::DataType::Float;
     const double key = numericKey ? value.toDouble() : 0;
     for (int record = 0; record < recordCount(); ++record) {
-        const QVariant& stored = m_rows[record].values[column];
-        const bool same = numericKey && stored.typeId() == QMetaType::Double
-                              ? *static_cast<const double*>(stored.constData()) == key
-                              : sameValue(stored, value);
+        const Record& row = m_rows[record];
+        const engine::Value* fetched = row.edited ? nullptr : &row.fetched[static_cast<std::size_t>(column)];
+        const bool same = numericKey && fetched && fetched->type() == engine::Value::Type::Number
+                              ? fetched->number() == key
+                              : sameValue(storedValue(row, column), value);
         if (same) {
             m_bof = m_eof = false;
             moveTo(record);
@@ -336,7 +362,7 @@ void Query::edit() {
         throw platform::Exception(QStringLiteral("%1: Cannot perform this operation on an empty dataset")
                                       .arg(objectName())
                                       .toStdString());
-    m_editBuffer = m_rows[m_current].values;
+    m_editBuffer = storedValues(m_rows[m_current]);
     m_state = State::Edit;
     emit stateChanged();
 }
@@ -352,10 +378,7 @@ void Query::setFieldValue(int fieldIndex, const QVariant& value) {
 void Query::post() {
     if (m_state != State::Edit)
         return;
-    Record& record = m_rows[m_current];
-    if (!record.original)
-        record.original = record.values;
-    record.values = std::move(*m_editBuffer);
+    m_rows[m_current].edited = std::move(*m_editBuffer);
     m_editBuffer.reset();
     m_state = State::Browse;
     emit stateChanged();
@@ -375,10 +398,10 @@ bool Query::isModified(int record) const {
     if (record < 0 || record >= recordCount())
         return false;
     const Record& row = m_rows[record];
-    if (!row.original)
+    if (!row.edited)
         return false;
-    for (std::size_t column = 0; column < row.values.size(); ++column)
-        if (!sameValue(row.values[column], (*row.original)[column]))
+    for (std::size_t column = 0; column < row.fetched.size(); ++column)
+        if (!sameValue((*row.edited)[column], toVariant(row.fetched[column])))
             return true;
     return false;
 }
@@ -386,8 +409,7 @@ bool Query::isModified(int record) const {
 QVariant Query::originalValueAt(int record, int fieldIndex) const {
     if (record < 0 || record >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
         return QVariant();
-    const Record& row = m_rows[record];
-    return row.original ? (*row.original)[fieldIndex] : row.values[fieldIndex];
+    return toVariant(m_rows[record].fetched[static_cast<std::size_t>(fieldIndex)]);
 }
 
 } // namespace platform::data

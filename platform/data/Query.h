@@ -2,6 +2,8 @@
 
 #include "platform/data/Field.h"
 
+#include <engine/Value.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -123,12 +125,16 @@ signals:
 private:
     friend class Field;
     friend class Param;
-    // Cached edits keep, per changed record, the current values beside the originals (Qt's
+    // A record keeps the values as the cursor gave them and converts a cell only when it is read:
+    // a grid shows a screenful of a result that may hold many thousands of rows. A posted edit keeps
+    // the record's current values beside the fetched ones, which stay its originals (Qt's
     // QSqlTableModel keeps the same shape), so "cancel" and "what changed" are derived.
     struct Record {
-        std::vector<QVariant> values;
-        std::optional<std::vector<QVariant>> original;
+        std::vector<engine::Value> fetched;
+        std::optional<std::vector<QVariant>> edited;
     };
+    static QVariant storedValue(const Record& record, int fieldIndex);
+    static std::vector<QVariant> storedValues(const Record& record);
     void setFieldValue(int fieldIndex, const QVariant& value);
     QVariant currentValue(int fieldIndex) const;
     void requireActive(const char* operation) const;

@@ -68,4 +68,34 @@ TEST_F(DBGridTest, TitleClickAndDoubleClickReachTheirHandlers) {
     EXPECT_EQ(query->recNo(), 2);
 }
 
+// Columns fit their title and the rows on screen, never content far below; a grid filled while
+// hidden fits once it is shown.
+TEST(DBGridFitTest, ColumnsFitTheirTitleAndTheRowsOnScreen) {
+    const QString shown = QStringLiteral("Traseiro especial resfriado com osso");
+    const QString farBelow = QString(120, u'W');
+    screentest::ScratchDatabase db;
+    QString rows = QStringLiteral("CREATE TABLE ITEM (ID NUMBER, DESCRICAO VARCHAR2(200));");
+    for (int id = 1; id <= 300; ++id)
+        rows += QStringLiteral("INSERT INTO ITEM VALUES (%1, '%2');")
+                    .arg(id)
+                    .arg(id == 1     ? shown
+                         : id == 300 ? farBelow
+                                     : QStringLiteral("x"));
+    db.exec(rows.toStdString());
+    Query& query =
+        db.openQuery(QStringLiteral("Q"), QStringLiteral("SELECT ID, DESCRICAO FROM ITEM ORDER BY ID"));
+
+    DBGrid grid;
+    grid.resize(400, 200);
+    grid.setDataSource(&db.sourceOf(query));
+    screentest::showAndFocus(&grid, &grid);
+
+    const QFontMetrics cells = grid.fontMetrics();
+    EXPECT_GE(grid.columnWidth(1), cells.horizontalAdvance(shown)) << "fitted to the first rows once shown";
+    EXPECT_LT(grid.columnWidth(1), cells.horizontalAdvance(farBelow))
+        << "the last row is far below the screen";
+    EXPECT_GE(grid.columnWidth(0), grid.horizontalHeader()->sectionSizeHint(0))
+        << "at least as wide as its title";
+}
+
 } // namespace

@@ -155,6 +155,10 @@ TEST_F(QueryTest, EditPostAndCancelStayInMemory) {
     EXPECT_DOUBLE_EQ(preco.asFloat(), 99);
     EXPECT_TRUE(query.isModified(0));
     EXPECT_DOUBLE_EQ(query.originalValueAt(0, preco.index()).toDouble(), 10.5);
+    query.next();
+    EXPECT_FALSE(query.locate(QStringLiteral("PRECO"), 10.5)) << "a posted value replaces the fetched one";
+    EXPECT_TRUE(query.locate(QStringLiteral("PRECO"), 99));
+    EXPECT_EQ(query.recNo(), 1);
 
     // Moving away posts a pending edit.
     query.next();
