@@ -331,9 +331,11 @@ TEST(DialectTest, UnaliasedExpressionsKeepOracleNames) {
                             "FROM ORVAN_PEC.ORDEM o WHERE ID = 1");
     EXPECT_EQ(result.columns, (std::vector<std::string>{"NVL(VALOR,0)", "SYSDATE", "USER", "NEXTVAL",
                                                         "COUNT(*)OVER()", "ID", "Next", "ROTULO"}));
-    EXPECT_EQ(connection.fetchAll("SELECT ROWNUM, LEVEL, EXTRACT(YEAR FROM SYSDATE) FROM DUAL CONNECT BY LEVEL <= 1")
-                  .columns,
-              (std::vector<std::string>{"ROWNUM", "LEVEL", "EXTRACT(YEARFROMSYSDATE)"}));
+    EXPECT_EQ(
+        connection
+            .fetchAll("SELECT ROWNUM, LEVEL, EXTRACT(YEAR FROM SYSDATE) FROM DUAL CONNECT BY LEVEL <= 1")
+            .columns,
+        (std::vector<std::string>{"ROWNUM", "LEVEL", "EXTRACT(YEARFROMSYSDATE)"}));
 }
 
 TEST(DialectTest, DivisionByZeroIsAnError) {

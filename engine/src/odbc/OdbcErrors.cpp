@@ -88,8 +88,8 @@ Error errorFromDiagnostics(const std::vector<Diagnostic>& records, Dialect diale
         return Error(Error::Internal,
                      "internal error code, arguments: [" + first.sqlState + " " + message + "]");
     }
-    return translateSqliteMessage(message, static_cast<int>(first.nativeError), action,
-                                  targetTable, uniqueIndexName);
+    return translateSqliteMessage(message, static_cast<int>(first.nativeError), action, targetTable,
+                                  uniqueIndexName);
 }
 
 } // namespace engine::odbc
