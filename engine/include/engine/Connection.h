@@ -37,9 +37,9 @@ public:
 
     int columnCount() const;
     const std::string& columnName(int column) const;
-    bool next();                      // moves to the next row; false at the end
-    Value value(int column) const;    // of the current row
-    std::vector<Value> row() const;   // the current row
+    bool next();                    // moves to the next row; false at the end
+    Value value(int column) const;  // of the current row
+    std::vector<Value> row() const; // the current row
 
 private:
     friend class Connection;
@@ -73,12 +73,12 @@ public:
     // "Database handle owned by a different session") for anything the engine did not open or has closed.
     static Connection adopt(Handle handle);
 
-    Connection();                      // not connected
+    Connection(); // not connected
     bool isOpen() const;
-    Handle handle() const;             // nullptr when not connected
-    std::string userName() const;      // the login, upper-case, as Oracle's USER gives it
+    Handle handle() const;        // nullptr when not connected
+    std::string userName() const; // the login, upper-case, as Oracle's USER gives it
     std::string alias() const;
-    void close();                      // ends the session for every copy (adopted copies only detach: see below)
+    void close(); // ends the session for every copy (adopted copies only detach: see below)
 
     bool inTransaction() const;
     void startTransaction();
@@ -99,7 +99,7 @@ public:
 private:
     explicit Connection(std::shared_ptr<Session> impl, bool owner);
     std::shared_ptr<Session> m_impl;
-    bool m_owner = false;              // an adopted connection detaches on close instead of ending the session
+    bool m_owner = false; // an adopted connection detaches on close instead of ending the session
 };
 
 } // namespace engine

@@ -14,7 +14,7 @@ namespace engine {
 struct ENGINE_EXPORT DateTime {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
 
-    std::string toIso() const;                                  // "YYYY-MM-DD HH:MM:SS"
+    std::string toIso() const;                                    // "YYYY-MM-DD HH:MM:SS"
     static bool parseIso(const std::string& text, DateTime& out); // accepts "YYYY-MM-DD[ HH:MM[:SS]]"
     DateTime dateOnly() const { return {year, month, day, 0, 0, 0}; }
     // Days since 1899-12-30 with the time of day as fraction, the desktop framework's date-time number.
@@ -29,23 +29,29 @@ public:
     enum class Type { Null, Number, Text, DateTime };
 
     Value() = default;
-    Value(double number) : m_data(number) {}
-    Value(int number) : m_data(static_cast<double>(number)) {}
-    Value(std::int64_t number) : m_data(static_cast<double>(number)) {}
-    Value(std::string text) : m_data(std::move(text)) {}
-    Value(const char* text) : m_data(std::string(text)) {}
-    Value(DateTime dateTime) : m_data(dateTime) {}
+    Value(double number)
+        : m_data(number) {}
+    Value(int number)
+        : m_data(static_cast<double>(number)) {}
+    Value(std::int64_t number)
+        : m_data(static_cast<double>(number)) {}
+    Value(std::string text)
+        : m_data(std::move(text)) {}
+    Value(const char* text)
+        : m_data(std::string(text)) {}
+    Value(DateTime dateTime)
+        : m_data(dateTime) {}
 
     Type type() const { return static_cast<Type>(m_data.index()); }
     bool isNull() const { return type() == Type::Null; }
-    double number() const;          // a text is converted when it is a number; null gives 0
-    std::string text() const;       // numbers without trailing zeros, date-times as ISO text; null gives ""
+    double number() const;    // a text is converted when it is a number; null gives 0
+    std::string text() const; // numbers without trailing zeros, date-times as ISO text; null gives ""
     // The text a Text value holds, without copying it; valid while the value lives. Empty otherwise.
     std::string_view textView() const {
         const auto* text = std::get_if<std::string>(&m_data);
         return text ? std::string_view(*text) : std::string_view();
     }
-    DateTime dateTime() const;      // a text in ISO form is converted; anything else throws engine::Error
+    DateTime dateTime() const; // a text in ISO form is converted; anything else throws engine::Error
 
     bool operator==(const Value&) const = default;
 
