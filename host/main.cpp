@@ -4,6 +4,7 @@
 //   orvan-host [--config FILE] [--alias A] [--user U] [--password P] [--company N] [--language N]
 //              [--non-modal] [--screenshot DIR] [--plugin PATH] [--pesquisa DIALOG]
 //              [--erro-banco | --contabiliza]
+//   orvan-host --help | --version
 
 #include "host/ErrorRoad.h"
 #include "host/HostSession.h"
@@ -12,11 +13,13 @@
 #include "host/SearchDemo.h"
 
 #include <engine/Settings.h>
+#include <orvan/version.h>
 #include <suite_db/SuiteDb.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 
 #include <iostream>
 #include <optional>
@@ -68,10 +71,20 @@ std::optional<QString> takePluginOption(int& argc, char** argv) {
     return path;
 }
 
-Options parseOptions(const QStringList& arguments, const std::optional<QString>& pluginPath) {
-    QCommandLineParser parser;
+// Installed, the plug-in lies in the package's private folder; in the build tree, beside the host.
+QString defaultPluginPath() {
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString installed =
+        programDir.filePath(QStringLiteral(ORVAN_PLUGIN_DIR_FROM_BINDIR "/" ORVAN_PLUGIN_FILE_NAME));
+    if (QFileInfo::exists(installed))
+        return installed;
+    return programDir.filePath(QStringLiteral(ORVAN_PLUGIN_FILE_NAME));
+}
+
+void describeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral("Opens the price-release screen of the plug-in."));
     parser.addHelpOption();
+    parser.addVersionOption();
     struct OptionText {
         const char* name;
         const char* description;
@@ -86,7 +99,7 @@ Options parseOptions(const QStringList& arguments, const std::optional<QString>&
         {"language", "Language number handed to the plug-in (default 1).", "N"},
         {"non-modal", "Show the screen without waiting in the plug-in.", nullptr},
         {"screenshot", "Render the screens to PNG files in DIR instead of waiting for a person.", "DIR"},
-        {"plugin", "The plug-in (default: beside this program).", "PATH"},
+        {"plugin", "The plug-in (default: the installed one, or the one beside this program).", "PATH"},
         {"pesquisa",
          "Open a search dialog on the demo data instead: global, global2, global5 or global5report.",
          "DIALOG"},
@@ -98,6 +111,11 @@ Options parseOptions(const QStringList& arguments, const std::optional<QString>&
         parser.addOption(QCommandLineOption(QString::fromLatin1(text.name),
                                             QString::fromUtf8(text.description),
                                             QString::fromLatin1(text.valueName)));
+}
+
+Options parseOptions(const QStringList& arguments, const std::optional<QString>& pluginPath) {
+    QCommandLineParser parser;
+    describeOptions(parser);
     parser.process(arguments);
     const auto value = [&](const char* name) {
         return parser.value(QString::fromLatin1(name));
@@ -127,11 +145,19 @@ Options parseOptions(const QStringList& arguments, const std::optional<QString>&
     options.searchDialog = value("pesquisa");
     options.erroBanco = isSet("erro-banco");
     options.contabiliza = isSet("contabiliza");
-    options.pluginPath =
-        pluginPath
-            ? *pluginPath
-            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("liborvan_liberacao.so"));
+    options.pluginPath = pluginPath ? *pluginPath : defaultPluginPath();
     return options;
+}
+
+// --help and --version print and exit: they must work where no window system is reachable.
+bool asksOnlyForText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all" ||
+            argument == "-v" || argument == "--version")
+            return true;
+    }
+    return false;
 }
 
 bool wantsScreenshots(int argc, char** argv) {
@@ -207,6 +233,14 @@ int main(int argc, char** argv) {
     if (wantsScreenshots(argc, argv))
         host::ScreenshotTour::preparePlatform();
     const std::optional<QString> pluginPath = takePluginOption(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVAN_VERSION_STRING));
+    if (asksOnlyForText(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        QCommandLineParser parser;
+        describeOptions(parser);
+        parser.process(application); // prints and exits
+        return 0;
+    }
     QApplication application(argc, argv);
     try {
         return run(application, pluginPath);

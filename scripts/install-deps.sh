@@ -11,6 +11,8 @@ packages=(
     poppler-utils                           # the reports' tests read their PDFs back
     python3                                 # the SOAP catalogue generator, run by the build
     xvfb openbox xdotool x11-utils          # the real-desktop tests: X server, window manager, input, xprop
+    dpkg-dev file lintian                   # the Debian packages: dpkg-shlibdeps computes their Depends, file
+                                            # finds their binaries for it, lintian checks them
 )
 missing=()
 for p in "${packages[@]}"; do

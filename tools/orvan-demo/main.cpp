@@ -2,6 +2,7 @@
 //
 //   orvan-demo --config FILE [--create-if-absent] [--scale ORDERS_PER_DAY,LINES_PER_LOT] [--db PATH] [--seed
 //   N]
+//   orvan-demo --version
 //
 // Without --create-if-absent both the settings file and the database must be new; with it, what
 // exists is kept and only what is missing is made. The secrets are drawn once, when the settings
@@ -11,6 +12,8 @@
 
 #include "engine/Error.h"
 #include "engine/Settings.h"
+
+#include <orvan/version.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,7 +64,10 @@ Arguments parse(int argc, char** argv) {
                 usage(option + " needs a value");
             return argv[++i];
         };
-        if (option == "--config") {
+        if (option == "--version") {
+            std::cout << "orvan-demo " ORVAN_VERSION_STRING "\n";
+            std::exit(0);
+        } else if (option == "--config") {
             arguments.config = next();
         } else if (option == "--db") {
             arguments.db = next();

@@ -6,6 +6,7 @@
 #include "platform/soap/SoapClient.h"
 
 #include <engine/Settings.h>
+#include <orvan/version.h>
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -20,6 +21,7 @@ const char* usage =
     "usage: orvan-soap [--config FILE] --list\n"
     "       orvan-soap [--config FILE] --gaps\n"
     "       orvan-soap [--config FILE] [--endpoint URL] [--timeout MS] INTERFACE OPERATION [name=value ...]\n"
+    "       orvan-soap --version\n"
     "\n"
     "Endpoint, credentials and time-out come from the settings file (ORVAN_CONFIG or --config),\n"
     "section [soap.INTERFACE]: endpoint=, user_name=, password=, timeout_ms=, namespace=.\n"
@@ -48,6 +50,10 @@ void printValue(QTextStream& out, const QString& name, const platform::soap::Arg
 int run(QStringList args) {
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (args == QStringList{QStringLiteral("--version")}) {
+        out << "orvan-soap " ORVAN_VERSION_STRING "\n";
+        return 0;
+    }
     engine::Settings& settings = engine::Settings::instance();
     QString endpoint;
     int timeout = 0;

@@ -20,6 +20,7 @@ const char* usage() {
            "  --csv               comma-separated output instead of an aligned table\n"
            "  --summary           the number of rows of every table\n"
            "  -h, --help          this text\n"
+           "  --version           the version of orvan-sql\n"
            "\n"
            "Errors are printed as \"ORA-nnnnn: text\" and end the run with exit status 1.\n";
 }
@@ -60,6 +61,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
             options.summary = true;
         else if (name == "-h" || name == "--help")
             options.help = true;
+        else if (name == "--version")
+            options.version = true;
         else
             throw std::invalid_argument("unknown option " + argument);
     }

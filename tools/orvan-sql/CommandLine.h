@@ -20,6 +20,7 @@ struct CommandLine {
     OutputFormat format = OutputFormat::Table;
     bool summary = false;
     bool help = false;
+    bool version = false;
 };
 
 // Throws std::invalid_argument with a message for the operator.

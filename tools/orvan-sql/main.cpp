@@ -3,6 +3,7 @@
 #include "StatementReader.h"
 
 #include <engine/Error.h>
+#include <orvan/version.h>
 
 #ifdef ORVAN_SQL_WITH_SUITE_DB
 #include <suite_db/SuiteDb.h>
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "orvan-sql " ORVAN_VERSION_STRING "\n";
         return 0;
     }
 #ifdef ORVAN_SQL_WITH_SUITE_DB
