@@ -13,7 +13,10 @@
 #include "platform/report/Report.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 QPointer<TF_ProcessarContabilizacaoInconsistencia> F_ProcessarContabilizacaoInconsistencia;
 
@@ -39,6 +42,15 @@ ReportFont arial(double size, bool bold = false, bool italic = false) {
 // The height a one-line text of this size takes on the page, in millimetres.
 double lineHeightMm(double pointSize) {
     return pointSize * 25.4 / 72.0 * 1.15;
+}
+
+// The inconsistencies carry the time of day they were noted, and a date with its time does not fit
+// the date column's design width in any font a desktop has: the column takes the width the whole
+// value needs (its text, the cell's margins and its rule) and the description gives it up.
+int larguraDataHora(const QWidget& grid) {
+    const QString amostra =
+        platform::FormatSettings::dateTimeToStr(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 58)));
+    return QFontMetrics(grid.font()).horizontalAdvance(amostra) + 8;
 }
 
 } // namespace
@@ -115,8 +127,10 @@ void TF_ProcessarContabilizacaoInconsistencia::createGridColumns() {
         column->setEditable(false);
         column->setHeaderAlignment(Qt::AlignCenter);
         if (coluna.width > 0) {
-            column->setWidth(coluna.width);
-            column->setMinWidth(coluna.width);
+            const int width =
+                std::max(coluna.width, qstrcmp(coluna.field, "DATA") == 0 ? larguraDataHora(*view) : 0);
+            column->setWidth(width);
+            column->setMinWidth(width);
         } else {
             column->setWidth(885 - 76 - 74 - 69 - 126 - 146 - 24);
         }
@@ -193,13 +207,17 @@ TF_ProcessarContabilizacaoInconsistencia::criaRelatorio(QObject* owner,
         double left;
         double width;
         ReportAlignment alignment;
+        bool wordWrap;
     };
+    // A date with its time of day takes about 26 mm at 8 pt, and the column has 16.9 mm: one line
+    // would need a 5 pt font. The time goes under the date instead, at the row's own 8 pt, and the row
+    // grows by that line as it does for a long description.
     static const Campo campos[] = {
-        {"ppDBText5", "CODIGO_EMPRESA", 0.529, 11.113, ReportAlignment::Right},
-        {"ppDBText4", "DATA", 13.229, 16.933, ReportAlignment::Left},
-        {"ppDBText8", "CHAVE", 30.956, 17.463, ReportAlignment::Right},
-        {"ppDBText6", "ESPECIE", 49.213, 35.983, ReportAlignment::Left},
-        {"ppDBText12", "DOCUMENTO", 86.519, 20.638, ReportAlignment::Left},
+        {"ppDBText5", "CODIGO_EMPRESA", 0.529, 11.113, ReportAlignment::Right, false},
+        {"ppDBText4", "DATA", 13.229, 16.933, ReportAlignment::Left, true},
+        {"ppDBText8", "CHAVE", 30.956, 17.463, ReportAlignment::Right, false},
+        {"ppDBText6", "ESPECIE", 49.213, 35.983, ReportAlignment::Left, false},
+        {"ppDBText12", "DOCUMENTO", 86.519, 20.638, ReportAlignment::Left, false},
     };
     for (const Campo& campo : campos) {
         auto* text =
@@ -207,6 +225,7 @@ TF_ProcessarContabilizacaoInconsistencia::criaRelatorio(QObject* owner,
                                      campo.left, 0.265, campo.width, lineHeightMm(8));
         text->setFont(arial(8));
         text->setAlignment(campo.alignment);
+        text->setWordWrap(campo.wordWrap);
     }
     auto* memo = detail.add<ReportDBMemo>(QStringLiteral("ppDBMemo1"), QStringLiteral("DESCRICAO_ERRO"),
                                           107.950, 0.265, 85.461, lineHeightMm(8));

@@ -110,14 +110,12 @@ void TF_PesquisaGlobal::B_PesquisaClick() {
 QVariant TF_PesquisaGlobal::Open() {
     const ModalResult result = showModal();
     QVariant value;
-    if (result == ModalResult::Ok) {
-        // OK on an empty result picks nothing.
-        if (Query->isActive() && Query->recordCount() > 0) {
-            value = Query->field(ResultField - 1).value();
-            Results.clear();
-            for (int i = 0; i < Query->fieldCount(); ++i)
-                Results << Query->field(i).value();
-        }
+    // OK on an empty result reads the empty row: nulls, so that no earlier pick passes for this one.
+    if (result == ModalResult::Ok && Query->isActive()) {
+        value = Query->field(ResultField - 1).value();
+        Results.clear();
+        for (int i = 0; i < Query->fieldCount(); ++i)
+            Results << Query->field(i).value();
     }
     Query->close();
     return value;

@@ -226,9 +226,9 @@ QStringList TF_PesquisaGlobal5Report::resultList(QStringList& collected) {
         for (int i = 0; i < Query->fieldCount(); ++i)
             collected << Query->field(i).asString();
     };
-    if (Query->recordCount() == 0)
-        return collected;
     if (m_multiSelect) {
+        if (Query->recordCount() == 0)
+            return collected; // no row, so none ticked
         Query->first();
         if (Query->recordCount() == 1) {
             addRow();
@@ -240,6 +240,8 @@ QStringList TF_PesquisaGlobal5Report::resultList(QStringList& collected) {
                     collected << Query->field(column).asString();
         }
     } else {
+        // The current row even when the result is empty: one empty text per column, as the caller
+        // counts on one entry per column.
         addRow();
     }
     return collected;

@@ -1,6 +1,7 @@
 #include "host/ErrorRoad.h"
 
 #include "host/ScreenshotTour.h"
+#include "host/UnexpectedWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -74,9 +75,11 @@ void removePlantedFault(const engine::Connection& connection) {
     }
 }
 
-ErrorScreenshotTour::ErrorScreenshotTour(const QString& directory, QObject* parent)
+ErrorScreenshotTour::ErrorScreenshotTour(const QString& directory, UnexpectedWindows& unexpected,
+                                         QObject* parent)
     : QObject(parent)
-    , m_directory(directory) {
+    , m_directory(directory)
+    , m_unexpected(unexpected) {
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &ErrorScreenshotTour::poll);
     m_timer.start();
@@ -102,14 +105,16 @@ void ErrorScreenshotTour::poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible() || modal->property("orvanErrorTourHandled").toBool())
         return;
-    if (modal->objectName() == ErrorDialog)
+    if (modal->objectName() == ErrorDialog) {
         onErrorDialog(modal);
-    else if (modal->objectName() == Inconsistencies)
+    } else if (modal->objectName() == Inconsistencies) {
         onInconsistencies(modal);
-    else if (qobject_cast<QFileDialog*>(modal) != nullptr)
+    } else if (qobject_cast<QFileDialog*>(modal) != nullptr) {
         onFileDialog(modal);
-    else
+    } else {
+        m_unexpected.handle(modal);
         return;
+    }
     modal->setProperty("orvanErrorTourHandled", true);
 }
 

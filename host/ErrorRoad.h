@@ -11,6 +11,8 @@ class QWidget;
 
 namespace host {
 
+class UnexpectedWindows;
+
 // Faults the host can plant in its own session so that the plug-in meets a real database error under
 // a screen's handler, the way a broken installation or a failing online accounting would show it.
 // Each is a temporary view in place of the table the list screen reads its parameters from on every
@@ -26,12 +28,12 @@ void removePlantedFault(const engine::Connection& connection);
 
 // Takes the pictures of the error road for --screenshot: the error dialog, the inconsistency
 // screen and the first page of its report (printed to PDF through the screen's own button and
-// turned into a PNG with poppler's pdftoppm). It answers only those windows; the lists the road
-// opened without waiting are closed with closeListScreens.
+// turned into a PNG with poppler's pdftoppm). Any other modal window goes to the unexpected
+// windows; the lists the road opened without waiting are closed with closeListScreens.
 class ErrorScreenshotTour : public QObject {
     Q_OBJECT
 public:
-    explicit ErrorScreenshotTour(const QString& directory, QObject* parent = nullptr);
+    ErrorScreenshotTour(const QString& directory, UnexpectedWindows& unexpected, QObject* parent = nullptr);
 
     QStringList written() const { return m_written; }
     QStringList missing() const;
@@ -46,6 +48,7 @@ private:
     void capture(QWidget* window, const QString& name);
 
     QString m_directory;
+    UnexpectedWindows& m_unexpected;
     QStringList m_written;
     QTimer m_timer;
 };

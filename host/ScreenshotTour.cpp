@@ -1,5 +1,7 @@
 #include "host/ScreenshotTour.h"
 
+#include "host/UnexpectedWindows.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -81,9 +83,10 @@ void ScreenshotTour::preparePlatform() {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
 }
 
-ScreenshotTour::ScreenshotTour(const QString& directory, QObject* parent)
+ScreenshotTour::ScreenshotTour(const QString& directory, UnexpectedWindows& unexpected, QObject* parent)
     : QObject(parent)
-    , m_directory(directory) {
+    , m_directory(directory)
+    , m_unexpected(unexpected) {
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &ScreenshotTour::poll);
 }
@@ -103,12 +106,17 @@ void ScreenshotTour::poll() {
     // A window is handled once per showing: what it answers is on its way.
     if (window == nullptr || window->property("orvanTourHandled").toBool())
         return;
+    const bool messageBox = qobject_cast<QMessageBox*>(window) != nullptr;
+    if (!messageBox && window->objectName() != Detail && window->objectName() != List) {
+        m_unexpected.handle(window);
+        return;
+    }
     window->setProperty("orvanTourHandled", true);
-    if (qobject_cast<QMessageBox*>(window) != nullptr)
+    if (messageBox)
         onMessageBox(window);
     else if (window->objectName() == Detail)
         onDetail(window);
-    else if (window->objectName() == List)
+    else
         onList(window);
 }
 

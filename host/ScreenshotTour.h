@@ -9,6 +9,8 @@ class QWidget;
 
 namespace host {
 
+class UnexpectedWindows;
+
 // Renders a window to DIR/<name>.png once pending layout and paint events have run; returns the path,
 // or an empty text (after a warning) when the file cannot be written.
 QString writePicture(QWidget* window, const QString& directory, const QString& name);
@@ -18,11 +20,11 @@ QString writePicture(QWidget* window, const QString& directory, const QString& n
 // (with a release attempt, so that the release's messages show), then the detail of an order of the
 // next company in the list (the demo's company in negotiation mode), and closes everything so that
 // the plug-in's call returns. Every message box is rendered and answered: Yes to a confirmation, OK
-// otherwise.
+// otherwise. Any other modal window goes to the unexpected windows, which picture and close it.
 class ScreenshotTour : public QObject {
     Q_OBJECT
 public:
-    explicit ScreenshotTour(const QString& directory, QObject* parent = nullptr);
+    ScreenshotTour(const QString& directory, UnexpectedWindows& unexpected, QObject* parent = nullptr);
 
     // Before the application object exists: unless a platform was chosen, the pictures are taken on
     // the offscreen platform with one screen of an operator's size, 1366 × 768 (its default screen is
@@ -46,6 +48,7 @@ private:
     void capture(QWidget* window, const QString& name);
 
     QString m_directory;
+    UnexpectedWindows& m_unexpected;
     QStringList m_written;
     QTimer m_timer;
     int m_messageBoxes = 0;

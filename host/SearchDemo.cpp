@@ -1,6 +1,7 @@
 #include "host/SearchDemo.h"
 
 #include "host/Plugin.h"
+#include "host/UnexpectedWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,12 +42,17 @@ void prepare(QWidget* dialog, const QString& search) {
 }
 
 // Renders the dialog once it is shown, then cancels it.
-void photographWhenShown(const QString& name, const QString& directory, const QString& search) {
+void photographWhenShown(const QString& name, const QString& directory, const QString& search,
+                         UnexpectedWindows& unexpected) {
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, directory, search] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, directory, search, &unexpected] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr || dialog->objectName() != name || !dialog->isVisible())
+        if (dialog == nullptr || !dialog->isVisible())
             return;
+        if (dialog->objectName() != name) {
+            unexpected.handle(dialog);
+            return;
+        }
         timer->stop();
         timer->deleteLater();
         prepare(dialog, search);
@@ -62,12 +68,14 @@ void photographWhenShown(const QString& name, const QString& directory, const QS
 
 } // namespace
 
-QString runSearchDemo(Plugin& plugin, const QString& dialog, const QString& screenshotDir) {
+QString runSearchDemo(Plugin& plugin, const QString& dialog, const QString& screenshotDir,
+                      UnexpectedWindows& unexpected) {
     const orvan::PesquisasGlobais* dialogs = plugin.pesquisasGlobais();
     const bool photograph = !screenshotDir.isEmpty();
     if (dialog == QLatin1String("global")) {
         if (photograph)
-            photographWhenShown(QStringLiteral("F_PesquisaGlobal"), screenshotDir, QStringLiteral("an"));
+            photographWhenShown(QStringLiteral("F_PesquisaGlobal"), screenshotDir, QStringLiteral("an"),
+                                unexpected);
         orvan::PesquisaGlobal& pesquisa = *dialogs->F_PesquisaGlobal;
         pesquisa.setSql({Clientes, QStringLiteral(" where NOME like :WordSearch order by NOME")});
         pesquisa.setResultField(1);
@@ -76,12 +84,14 @@ QString runSearchDemo(Plugin& plugin, const QString& dialog, const QString& scre
     }
     if (dialog == QLatin1String("global2")) {
         if (photograph)
-            photographWhenShown(QStringLiteral("F_PesquisaGlobal2"), screenshotDir, QStringLiteral("ar"));
+            photographWhenShown(QStringLiteral("F_PesquisaGlobal2"), screenshotDir, QStringLiteral("ar"),
+                                unexpected);
         return text(dialogs->F_PesquisaGlobal2->Open(Ordens, 1, 3, 1, orvan::pgWordSearch));
     }
     if (dialog == QLatin1String("global5")) {
         if (photograph)
-            photographWhenShown(QStringLiteral("F_PesquisaGlobal5"), screenshotDir, QStringLiteral("agro"));
+            photographWhenShown(QStringLiteral("F_PesquisaGlobal5"), screenshotDir, QStringLiteral("agro"),
+                                unexpected);
         return text(
             dialogs->F_PesquisaGlobal5->Open(QStringLiteral("select rowid, ID_ENTIDADE, NOME, CPF_CNPJ "
                                                             "from orvan_ven.entidade"),
@@ -89,7 +99,8 @@ QString runSearchDemo(Plugin& plugin, const QString& dialog, const QString& scre
     }
     if (dialog == QLatin1String("global5report")) {
         if (photograph)
-            photographWhenShown(QStringLiteral("F_PesquisaGlobal5Report"), screenshotDir, QString());
+            photographWhenShown(QStringLiteral("F_PesquisaGlobal5Report"), screenshotDir, QString(),
+                                unexpected);
         orvan::TParametrosPesquisa& parametros = dialogs->F_PesquisaGlobal5Report->parametrosPesquisa();
         parametros.Sql = QStringLiteral(
             "select 0 SEL, o.ID_ORDEM_COMPRA_GADO, o.DATA_ABATE, e.NOME PECUARISTA, o.SITUACAO,\n"

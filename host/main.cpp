@@ -2,15 +2,17 @@
 // connection and its parameters to the plug-in and opens the price-release screen.
 //
 //   orvan-host [--config FILE] [--alias A] [--user U] [--password P] [--company N] [--language N]
-//              [--non-modal] [--screenshot DIR] [--plugin PATH] [--pesquisa DIALOG]
+//              [--non-modal] [--screenshot DIR [--timeout SECONDS]] [--plugin PATH] [--pesquisa DIALOG]
 //              [--erro-banco | --contabiliza]
 //   orvan-host --help | --version
 
 #include "host/ErrorRoad.h"
 #include "host/HostSession.h"
 #include "host/Plugin.h"
+#include "host/RunDeadline.h"
 #include "host/ScreenshotTour.h"
 #include "host/SearchDemo.h"
+#include "host/UnexpectedWindows.h"
 
 #include <engine/Settings.h>
 #include <orvan/version.h>
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -32,6 +35,7 @@ struct Options {
     host::SessionOptions session;
     bool modal = true;
     QString screenshotDir;
+    std::chrono::milliseconds timeout{0}; // how long an unattended run may take
     QString pluginPath;
     QString searchDialog;
     bool erroBanco = false;   // the list's search meets a database error
@@ -50,6 +54,20 @@ int wholeNumber(const QString& text, const char* option, int fallback) {
     if (!ok)
         throw std::runtime_error(std::string(option) + " takes a whole number");
     return value;
+}
+
+// Long enough for the whole tour on a slow machine, with the sanitizers' build.
+constexpr double DefaultTimeoutSeconds = 300;
+
+std::chrono::milliseconds seconds(const QString& text, const char* option, double fallback) {
+    double value = fallback;
+    if (!text.isEmpty()) {
+        bool ok = false;
+        value = text.toDouble(&ok);
+        if (!ok || !(value > 0) || value > 86400)
+            throw std::runtime_error(std::string(option) + " takes a number of seconds, up to a day");
+    }
+    return std::chrono::milliseconds(static_cast<long long>(value * 1000));
 }
 
 // Qt takes -plugin (also written --plugin) for its own plug-ins before any parser of ours sees it,
@@ -99,6 +117,7 @@ void describeOptions(QCommandLineParser& parser) {
         {"language", "Language number handed to the plug-in (default 1).", "N"},
         {"non-modal", "Show the screen without waiting in the plug-in.", nullptr},
         {"screenshot", "Render the screens to PNG files in DIR instead of waiting for a person.", "DIR"},
+        {"timeout", "With --screenshot: stop the run with an error after SECONDS (default 300).", "SECONDS"},
         {"plugin", "The plug-in (default: the installed one, or the one beside this program).", "PATH"},
         {"pesquisa",
          "Open a search dialog on the demo data instead: global, global2, global5 or global5report.",
@@ -142,6 +161,7 @@ Options parseOptions(const QStringList& arguments, const std::optional<QString>&
     options.session.language = wholeNumber(value("language"), "--language", 1);
     options.modal = !isSet("non-modal");
     options.screenshotDir = value("screenshot");
+    options.timeout = seconds(value("timeout"), "--timeout", DefaultTimeoutSeconds);
     options.searchDialog = value("pesquisa");
     options.erroBanco = isSet("erro-banco");
     options.contabiliza = isSet("contabiliza");
@@ -167,10 +187,29 @@ bool wantsScreenshots(int argc, char** argv) {
     return false;
 }
 
+// The pictures were taken, but not all of them show what the run was meant to show.
+void reportProblems(const host::UnexpectedWindows& unexpected, const QStringList& missing = {}) {
+    QStringList problems;
+    if (!unexpected.empty())
+        problems << QStringLiteral("windows no step of the run expected were pictured and closed:\n") +
+                        unexpected.report();
+    if (!missing.isEmpty())
+        problems << QStringLiteral("these screens never showed: ") + missing.join(u' ');
+    if (!problems.isEmpty())
+        throw std::runtime_error(problems.join(u'\n').toStdString());
+}
+
 int run(QApplication& application, const std::optional<QString>& pluginPath) {
     const Options options = parseOptions(QApplication::arguments(), pluginPath);
     if (options.session.alias.empty())
         throw std::runtime_error("no database alias: pass --alias or set [library] server_name");
+
+    // An unattended run waits for nobody: a window no step expects is pictured and closed, and the
+    // run as a whole ends in bounded time whatever holds it.
+    std::optional<host::RunDeadline> deadline;
+    if (!options.screenshotDir.isEmpty())
+        deadline.emplace(options.timeout, options.screenshotDir);
+    host::UnexpectedWindows unexpected(options.screenshotDir);
 
     suite_db::install();
     engine::Connection connection = host::openSession(options.session);
@@ -180,16 +219,18 @@ int run(QApplication& application, const std::optional<QString>& pluginPath) {
     plugin.dbSync(0, connection.handle(), 0);
 
     if (!options.searchDialog.isEmpty()) {
-        std::cout << qPrintable(host::runSearchDemo(plugin, options.searchDialog, options.screenshotDir))
+        std::cout << qPrintable(
+                         host::runSearchDemo(plugin, options.searchDialog, options.screenshotDir, unexpected))
                   << "\n";
         plugin.libExit();
         connection.close();
+        reportProblems(unexpected);
         return 0;
     }
 
     std::unique_ptr<host::ScreenshotTour> tour;
     if (!options.screenshotDir.isEmpty()) {
-        tour = std::make_unique<host::ScreenshotTour>(options.screenshotDir);
+        tour = std::make_unique<host::ScreenshotTour>(options.screenshotDir, unexpected);
         tour->start();
     }
     if (options.erroBanco)
@@ -204,7 +245,7 @@ int run(QApplication& application, const std::optional<QString>& pluginPath) {
         // The error road: both faults in turn, each met by the list's first search while the list
         // opens without waiting; the error's own windows are modal and answered before the call returns.
         tour->stop();
-        errorTour = std::make_unique<host::ErrorScreenshotTour>(options.screenshotDir);
+        errorTour = std::make_unique<host::ErrorScreenshotTour>(options.screenshotDir, unexpected);
         host::plantDatabaseError(connection);
         plugin.exLiberacaoCotaOC(0, false);
         host::plantOnlineAccounting(connection, options.session.company);
@@ -220,9 +261,9 @@ int run(QApplication& application, const std::optional<QString>& pluginPath) {
             std::cout << qPrintable(path) << "\n";
         for (const QString& path : errorTour->written())
             std::cout << qPrintable(path) << "\n";
-        const QStringList missing = tour->missing() + errorTour->missing();
-        if (!missing.isEmpty())
-            throw std::runtime_error("these screens never showed: " + missing.join(u' ').toStdString());
+        for (const QString& path : unexpected.written())
+            std::cout << qPrintable(path) << "\n";
+        reportProblems(unexpected, tour->missing() + errorTour->missing());
     }
     return 0;
 }

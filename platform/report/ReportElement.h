@@ -86,24 +86,33 @@ private:
     QString m_caption;
 };
 
-// The value of a field of the current record, as the field displays it.
+// The value of a field of the current record, as the field displays it. With word wrap it breaks at
+// the blanks of the value onto as many lines as it takes in its width, and the detail row grows with
+// it, as a memo does.
 class ReportDBText : public ReportElement {
 public:
     ReportDBText(const QString& name, const QString& fieldName, double leftMm, double topMm, double widthMm,
                  double heightMm);
     const QString& fieldName() const { return m_fieldName; }
     QString text(const ReportContext& context) const override;
+    bool wordWrap() const { return m_wordWrap; }
+    void setWordWrap(bool on) { m_wordWrap = on; }
+    bool stretches() const override { return m_wordWrap; }
 
 private:
     QString m_fieldName;
+    bool m_wordWrap = false;
 };
 
 // A field's text wrapped at the element's width, on as many lines as it takes: the detail row grows
 // with it, and a memo taller than a page continues on the next one.
 class ReportDBMemo : public ReportDBText {
 public:
-    using ReportDBText::ReportDBText;
-    bool stretches() const override { return true; }
+    ReportDBMemo(const QString& name, const QString& fieldName, double leftMm, double topMm, double widthMm,
+                 double heightMm)
+        : ReportDBText(name, fieldName, leftMm, topMm, widthMm, heightMm) {
+        setWordWrap(true);
+    }
 };
 
 // A horizontal line at the element's top, as wide as the element.

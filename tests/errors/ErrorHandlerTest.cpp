@@ -15,14 +15,17 @@
 
 #include <engine/Connection.h>
 #include <engine/Error.h>
+#include <engine/ServerModule.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QDate>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -64,10 +67,63 @@ Shown readDialog(QWidget* dialog) {
             dialog->property("sMensagemTecnica").toString().toStdString()};
 }
 
+// The statements the database receives on every session of the program, the stored code's own
+// included, recorded while a case listens: what shows in which order the handler's blocks reach the
+// database.
+class StatementLog {
+public:
+    StatementLog() { listening() = this; }
+    ~StatementLog() { listening() = nullptr; }
+    StatementLog(const StatementLog&) = delete;
+    StatementLog& operator=(const StatementLog&) = delete;
+
+    // Before the first connection opens: the engine hands every new session to its server modules.
+    static void install() {
+        static const bool installed = [] {
+            engine::registerServerModule({"statement log", [](sqlite3* db) {
+                                              sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementLog::trace,
+                                                               nullptr);
+                                          }});
+            return true;
+        }();
+        (void)installed;
+    }
+
+    // The statements, upper-cased, that name any of the words, in the order they ran.
+    std::vector<std::string> naming(const std::vector<std::string>& words) const {
+        std::vector<std::string> found;
+        for (const std::string& statement : m_statements)
+            if (std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+                    return statement.find(word) != std::string::npos;
+                }))
+                found.push_back(statement);
+        return found;
+    }
+
+private:
+    static StatementLog*& listening() {
+        static StatementLog* log = nullptr;
+        return log;
+    }
+    static int trace(unsigned, void*, void*, void* text) {
+        if (listening() != nullptr) {
+            std::string statement = static_cast<const char*>(text);
+            std::transform(statement.begin(), statement.end(), statement.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            listening()->m_statements.push_back(std::move(statement));
+        }
+        return 0;
+    }
+
+    std::vector<std::string> m_statements;
+};
+
 class ErrorHandlerTest : public PluginSessionTest {
 protected:
     ErrorHandlerTest()
-        : PluginSessionTest({company(1, "FRIGORIFICO ORVAN LTDA")}) {}
+        : PluginSessionTest({company(1, "FRIGORIFICO ORVAN LTDA")}) {
+        StatementLog::install();
+    }
 
     // The list reads its mode from this table on every search; the view stands in its place for this
     // session only.
@@ -109,11 +165,11 @@ protected:
             .number();
     }
 
-    void note(const std::string& especie, const std::string& descricao) {
-        host.execute("begin ORVAN_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA(1, '2026-03-10 "
-                     "00:00:00', 7, "
+    void note(const std::string& especie, const std::string& descricao,
+              const std::string& data = "2026-03-10 00:00:00") {
+        host.execute("begin ORVAN_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA(1, :DATA, 7, "
                      ":ESPECIE, 'NF 55', :DESCRICAO); end;",
-                     engine::Params().set("ESPECIE", especie).set("DESCRICAO", descricao));
+                     engine::Params().set("DATA", data).set("ESPECIE", especie).set("DESCRICAO", descricao));
     }
 
     bool planted = false;
@@ -181,9 +237,28 @@ TEST_F(ErrorHandlerTest, AnAccountingErrorWithNothingRecordedShowsNothingAndStil
                  "DOCUMENTO, DESCRICAO_ERRO) VALUES (1, SYSDATE, 1, 'VELHA', '1', 'antiga')");
     ModalScript script([](QWidget* modal) { modal->close(); });
     plant("SELECT * FROM ORVAN_FIS.CTB_ONLINE_FILA");
+    StatementLog log;
     openList();
     EXPECT_TRUE(script.seen().empty()) << script.seen().front();
     EXPECT_EQ(inconsistencyRows(), 0);
+    // Recording, the screen's look at the table, then clearing the notes and the table. The clearing
+    // must be seen for itself: recording alone already leaves the table empty here.
+    std::vector<std::string> steps;
+    for (const std::string& statement :
+         log.naming({"GRAVA_INCONSISTENCIA", "ZERA_INCONSISTENCIA", "INCONSISTENCIA_CONTABILIZACAO"})) {
+        if (statement.rfind("--", 0) == 0)
+            continue; // run by the stored code itself, not by the handler
+        if (statement.find("GRAVA_INCONSISTENCIA") != std::string::npos)
+            steps.push_back("grava");
+        else if (statement.find("ZERA_INCONSISTENCIA") != std::string::npos)
+            steps.push_back("zera");
+        else if (statement.find("SUBSTR(I.DESCRICAO_ERRO") != std::string::npos)
+            steps.push_back("tela");
+        else if (statement.rfind("DELETE", 0) == 0)
+            steps.push_back("apaga");
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"grava", "tela", "tela", "zera", "apaga"}))
+        << ::testing::PrintToString(log.naming({"INCONSISTENCIA"}));
     EXPECT_EQ(readDialog(errorDialog()).tecnica, before)
         << "the accounting path keeps the earlier technical text";
 }
@@ -203,7 +278,7 @@ TEST_F(ErrorHandlerTest, AnAccountingErrorOpensTheInconsistenciesAndTheirReportT
         setCompany(c.company);
         const std::string longa = "Conta contábil não parametrizada: " + std::string(280, 'x') + " fim";
         note("NFE", longa);
-        note("CTE", "Centro de custo inexistente.");
+        note("CTE", "Centro de custo inexistente.", "2026-03-10 08:30:45");
         const QString pdf = dir.filePath(QStringLiteral("inconsistencias-%1.pdf").arg(c.company.value_or(0)));
 
         struct Seen {
@@ -212,6 +287,7 @@ TEST_F(ErrorHandlerTest, AnAccountingErrorOpensTheInconsistenciesAndTheirReportT
             QString descricaoGrid;
             QString empresa;
             QString periodo;
+            QStringList dataCortada; // dates the grid cannot show whole
             std::string printError;
         } seen;
         ModalScript script([&](QWidget* modal) {
@@ -225,6 +301,14 @@ TEST_F(ErrorHandlerTest, AnAccountingErrorOpensTheInconsistenciesAndTheirReportT
                 ASSERT_TRUE(query->locate(QStringLiteral("ESPECIE"), QStringLiteral("NFE")));
                 seen.descricaoGrid = view->displayText(query->currentIndex(),
                                                        view->columnByFieldName(QStringLiteral("DESCRICAO")));
+                const platform::grid::GridColumn* data = view->columnByFieldName(QStringLiteral("DATA"));
+                for (int row = 0; row < query->recordCount(); ++row) {
+                    const QString shown = view->displayText(row, data);
+                    // The cell keeps 3 pixels on each side of its text.
+                    if (QFontMetrics(view->font()).horizontalAdvance(shown) >
+                        view->cellRect(row, data).width() - 6)
+                        seen.dataCortada << shown;
+                }
                 seen.empresa = modal->property("sEmpresaContabil").toString();
                 seen.periodo = modal->property("sPeriodoContabil").toString();
                 // Printing with no printer reaches the error dialog; then the PDF; then the exit. Each
@@ -250,6 +334,7 @@ TEST_F(ErrorHandlerTest, AnAccountingErrorOpensTheInconsistenciesAndTheirReportT
         EXPECT_EQ(seen.rows, 3);
         EXPECT_EQ(seen.footer, QStringLiteral("Total:3"));
         EXPECT_EQ(seen.descricaoGrid, QString::fromStdString(longa).left(250));
+        EXPECT_TRUE(seen.dataCortada.isEmpty()) << seen.dataCortada.join(u',').toStdString();
         EXPECT_EQ(seen.empresa.toStdString(), c.empresa);
         const QString hoje =
             QDate::fromString(
@@ -277,6 +362,17 @@ TEST_F(ErrorHandlerTest, AnAccountingErrorOpensTheInconsistenciesAndTheirReportT
         QString inteira = QString::fromStdString(longa);
         inteira.remove(QRegularExpression(QStringLiteral("\\s")));
         EXPECT_TRUE(text.contains(inteira)) << "the description is printed whole";
+        // The date with its time of day, whole and inside the date column's millimetres.
+        int dataHora = 0;
+        for (const pdftext::Word& word : pdftext::words(pdf)) {
+            if (word.text != QStringLiteral("10/03/2026") && word.text != QStringLiteral("08:30:45"))
+                continue;
+            ++dataHora;
+            EXPECT_GE(pdftext::pointsToMm(word.xMin), 6.35 + 13.229 - 0.1) << word.text.toStdString();
+            EXPECT_LE(pdftext::pointsToMm(word.xMax), 6.35 + 13.229 + 16.933 + 0.1)
+                << word.text.toStdString();
+        }
+        EXPECT_EQ(dataHora, 3) << "two dates and one time of day";
 
         EXPECT_EQ(inconsistencyRows(), 0);
         host.execute("begin ORVAN_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; end;");

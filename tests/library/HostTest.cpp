@@ -85,6 +85,43 @@ TEST_F(HostTest, AWrongLoginIsReportedWithoutThePassword) {
     EXPECT_FALSE(output.contains(QStringLiteral("Wrong987")));
 }
 
+// A database that lacks a table the detail reads: its error dialog comes up where no step of the tour
+// waits for one. The unattended run pictures it, closes it, walks the rest of the tour and ends by
+// saying what it met, instead of waiting for a person.
+TEST_F(HostTest, AnUnattendedRunClosesAWindowItDidNotExpectAndSaysSo) {
+    {
+        suite_db::Fixture rows(suite.path());
+        rows.addReferenceData();
+        rows.execute("UPDATE ORVAN_PEC__PARAMETRO_ORDEM_COMPRA_GADO SET UTILIZA_LIBERACAO_PRECO = 1");
+        const long long ordem = rows.addOrder({});
+        rows.addItem({.ordem = ordem, .situacao = "A"});
+        rows.addPriceLine({.lote = rows.addLot({.ordem = ordem})});
+        rows.execute("DROP TABLE ORVAN_PEC__LOTE_ABATE_PRECO_LIBERADO");
+    }
+    const QDir shots(dir.filePath(QStringLiteral("shots")));
+    // The run's own limit stays under the wait here, so that a run that hangs again says so itself.
+    EXPECT_EQ(run({QStringLiteral("--screenshot"), shots.path(), QStringLiteral("--timeout"),
+                   QStringLiteral("50")}),
+              1)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("windows no step of the run expected")))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("inesperada-1-F_Erro.png"))) << output.toStdString();
+    for (const char* picture : {"inesperada-1-F_Erro.png", "F_LiberacaoCotaOC.png", "F_Erro.png",
+                                "F_ProcessarContabilizacaoInconsistencia.png"})
+        EXPECT_TRUE(QFile::exists(shots.filePath(QString::fromLatin1(picture)))) << picture;
+}
+
+// Whatever holds an unattended run, it ends within its limit, with a message and an exit code of
+// its own.
+TEST_F(HostTest, AnUnattendedRunEndsAtItsLimit) {
+    const QString shots = dir.filePath(QStringLiteral("shots"));
+    EXPECT_EQ(
+        run({QStringLiteral("--screenshot"), shots, QStringLiteral("--timeout"), QStringLiteral("0.05")}), 3)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("did not end within 0.05 s"))) << output.toStdString();
+}
+
 // Qt has a -plugin option of its own; both spellings of ours must reach the host, never Qt.
 TEST_F(HostTest, PluginOptionIsTheHostsInBothSpellings) {
     const QString missing = dir.filePath(QStringLiteral("sem-plugin.so"));

@@ -102,6 +102,30 @@ TEST_F(PesquisaGlobal5ReportTest, SingleModeGivesTheCurrentRowAndCancelResetsThe
     EXPECT_EQ(p.DefaultOperator.toInt(), 3);
 }
 
+TEST_F(PesquisaGlobal5ReportTest, OkOnAnEmptyResult) {
+    struct Case {
+        const char* name;
+        bool multiSelect;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"single mode: one empty text per column", false, {QString(), QString()}},
+        {"multi-select: no row ticked", true, {}},
+    };
+    for (const Case& c : cases) {
+        dialog.parametrosPesquisa().Sql = QString::fromLatin1(
+            c.multiSelect ? "select 0 SEL, ID_ENTIDADE, NOME from orvan_ven.entidade where ID_ENTIDADE > 9"
+                          : "select ID_ENTIDADE, NOME from orvan_ven.entidade where ID_ENTIDADE > 9");
+        dialog.parametrosPesquisa().utilizaMultiplasSelecao = c.multiSelect;
+        whenShown([&](QWidget*) {
+            EXPECT_EQ(dialog.Query->recordCount(), 0) << c.name;
+            dialog.B_OK->click();
+        });
+        EXPECT_EQ(dialog.Open(), std::optional<QStringList>(c.expected)) << c.name;
+    }
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
 TEST_F(PesquisaGlobal5ReportTest, ActiveBoxesFilterColourAndAskForOneSituation) {
     dialog.parametrosPesquisa().Sql =
         QStringLiteral("select ID_ENTIDADE, NOME, case when ID_ENTIDADE in (2, 4) then 0 else 1 end ATIVO "

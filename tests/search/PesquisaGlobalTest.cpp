@@ -82,6 +82,26 @@ TEST_F(PesquisaGlobalTest, SearchModesThenEnterInTheGridChoosesTheRow) {
     EXPECT_TRUE(dialog.Word_Search->text().isEmpty()) << "every showing starts with an empty search";
 }
 
+TEST_F(PesquisaGlobalTest, OkOnAnEmptyResultGivesNullsInPlaceOfTheEarlierPick) {
+    dialog.setSql({QStringLiteral("select ID_ENTIDADE, NOME from orvan_ven.entidade"),
+                   QStringLiteral("where NOME like :WordSearch order by ID_ENTIDADE")});
+    dialog.ResultField = 2;
+    dialog.WordSearch = true;
+    whenShown([&](QWidget*) { dialog.B_OK->click(); });
+    ASSERT_EQ(dialog.Open().toString(), QStringLiteral("JOSE SILVA"));
+
+    whenShown([&](QWidget*) {
+        dialog.Word_Search->setText(QStringLiteral("ninguem"));
+        dialog.B_Pesquisa->click();
+        EXPECT_EQ(dialog.Query->recordCount(), 0);
+        dialog.B_OK->click();
+    });
+    EXPECT_TRUE(dialog.Open().isNull());
+    EXPECT_TRUE(dialog.GetResults(1).isNull()) << dialog.GetResults(1).toString().toStdString();
+    EXPECT_TRUE(dialog.GetResults(2).isNull()) << dialog.GetResults(2).toString().toStdString();
+    EXPECT_THROW(dialog.GetResults(3), std::exception) << "one element per column of the result";
+}
+
 TEST_F(PesquisaGlobalTest, TitleClicksToggleTheOrder) {
     dialog.setSql({QStringLiteral("select ID_ENTIDADE, NOME from orvan_ven.entidade")});
     dialog.WordSearch = false;
