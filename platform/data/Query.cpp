@@ -159,6 +159,7 @@ void Query::bindAndFetch() {
         m_fieldIndexByName.emplace(field->fieldName().toUpper(), field->index());
     m_rows = std::move(rows);
     m_editBuffer.reset();
+    m_locateIndex.reset();
     db.attach(this);
     m_attachedTo = &db;
 }
@@ -169,6 +170,7 @@ void Query::close() {
     m_editBuffer.reset();
     m_state = State::Inactive;
     m_rows.clear();
+    m_locateIndex.reset();
     m_fields.clear();
     m_fieldIndexByName.clear();
     m_current = -1;
@@ -257,6 +259,15 @@ QVariant Query::valueAt(int record, int fieldIndex) const {
     return storedValue(m_rows[record], fieldIndex);
 }
 
+engine::Value Query::engineValueAt(int record, int fieldIndex) const {
+    if (record < 0 || record >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return {};
+    const Record& row = m_rows[record];
+    if ((record == m_current && m_editBuffer) || row.edited)
+        return toEngineValue(valueAt(record, fieldIndex));
+    return row.fetched[static_cast<std::size_t>(fieldIndex)];
+}
+
 // ---- navigation
 
 void Query::checkBrowseMode() {
@@ -333,23 +344,44 @@ bool Query::locate(const QString& fieldName, const QVariant& value) {
     requireActive("Locate");
     checkBrowseMode();
     const int column = fieldByName(fieldName).index();
-    // Keys are numbers and screens locate one per line they walk: compare stored doubles directly
-    // instead of deciding each stored value's type again.
-    const bool numericKey = !value.isNull() && Field::dataTypeOf(value) == Field::DataType::Float;
-    const double key = numericKey ? value.toDouble() : 0;
-    for (int record = 0; record < recordCount(); ++record) {
-        const Record& row = m_rows[record];
-        const engine::Value* fetched = row.edited ? nullptr : &row.fetched[static_cast<std::size_t>(column)];
-        const bool same = numericKey && fetched && fetched->type() == engine::Value::Type::Number
-                              ? fetched->number() == key
-                              : sameValue(storedValue(row, column), value);
-        if (same) {
-            m_bof = m_eof = false;
-            moveTo(record);
-            return true;
+    int found = -1;
+    if (!value.isNull() && Field::dataTypeOf(value) == Field::DataType::Float) {
+        const NumberIndex& index = numberIndex(column);
+        const auto first = index.firstRecord.find(value.toDouble());
+        found = first == index.firstRecord.end() ? -1 : first->second;
+    } else {
+        for (int record = 0; record < recordCount() && found < 0; ++record) {
+            if (sameValue(storedValue(m_rows[record], column), value))
+                found = record;
         }
     }
-    return false;
+    if (found < 0)
+        return false;
+    m_bof = m_eof = false;
+    moveTo(found);
+    return true;
+}
+
+// A number finds only a number: a text that reads as one is another value, as the comparison of the
+// values themselves has it.
+const Query::NumberIndex& Query::numberIndex(int fieldIndex) {
+    if (m_locateIndex && m_locateIndex->fieldIndex == fieldIndex)
+        return *m_locateIndex;
+    NumberIndex index{fieldIndex, {}};
+    index.firstRecord.reserve(m_rows.size());
+    for (int record = 0; record < recordCount(); ++record) {
+        const Record& row = m_rows[record];
+        if (row.edited) {
+            const QVariant& edited = (*row.edited)[static_cast<std::size_t>(fieldIndex)];
+            if (Field::dataTypeOf(edited) == Field::DataType::Float)
+                index.firstRecord.try_emplace(edited.toDouble(), record);
+        } else if (const engine::Value& fetched = row.fetched[static_cast<std::size_t>(fieldIndex)];
+                   fetched.type() == engine::Value::Type::Number) {
+            index.firstRecord.try_emplace(fetched.number(), record);
+        }
+    }
+    m_locateIndex = std::move(index);
+    return *m_locateIndex;
 }
 
 // ---- in-memory editing
@@ -380,6 +412,7 @@ void Query::post() {
         return;
     m_rows[m_current].edited = std::move(*m_editBuffer);
     m_editBuffer.reset();
+    m_locateIndex.reset();
     m_state = State::Browse;
     emit stateChanged();
     emit dataChanged(m_current, -1);
