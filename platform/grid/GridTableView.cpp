@@ -365,13 +365,11 @@ void GridTableView::updateLayout() {
     const int indent = groupIndent();
     // A design width is kept unless the caption does not fit in it with the fonts this machine has:
     // then the column grows to its caption, so no header is cut.
-    const QFontMetrics header(partFont(m_styles.header), m_header);
     std::vector<int> widths;
     std::vector<int> captionWidths;
     int total = 0;
     for (GridColumn* column : shown) {
-        captionWidths.push_back(
-            column->caption().isEmpty() ? 0 : header.horizontalAdvance(column->caption()) + 10);
+        captionWidths.push_back(column->caption().isEmpty() ? 0 : captionWidth(column->caption()) + 10);
         widths.push_back(std::max(column->width(), captionWidths.back()));
         total += widths.back();
     }
@@ -394,6 +392,22 @@ void GridTableView::updateLayout() {
     }
     m_contentWidth = x;
     updateScrollBars();
+}
+
+// A screen sets up its columns one property at a time and each change lays the view out again:
+// measuring every caption each time would shape the same texts hundreds of times.
+int GridTableView::captionWidth(const QString& caption) const {
+    const QFont font = partFont(m_styles.header);
+    const int dpi = m_header->logicalDpiY();
+    if (font != m_captionFont || dpi != m_captionDpi) {
+        m_captionWidths.clear();
+        m_captionFont = font;
+        m_captionDpi = dpi;
+    }
+    auto found = m_captionWidths.constFind(caption);
+    if (found == m_captionWidths.constEnd())
+        found = m_captionWidths.insert(caption, QFontMetrics(font, m_header).horizontalAdvance(caption));
+    return *found;
 }
 
 void GridTableView::updateScrollBars() {
