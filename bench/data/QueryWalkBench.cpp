@@ -67,6 +67,24 @@ struct Setup {
     }
 };
 
+// Each timed step is a function of its own, kept out of line, so that an instruction profile can be
+// limited to it (valgrind --tool=callgrind --toggle-collect='*openAndWalk*').
+[[gnu::noinline]] std::int64_t openAndWalk(platform::data::Query& query) {
+    std::int64_t rows = 0;
+    query.open();
+    for (query.first(); !query.eof(); query.next()) {
+        for (int i = 0; i < query.fieldCount(); ++i)
+            benchmark::DoNotOptimize(query.field(i).value());
+        ++rows;
+    }
+    query.close();
+    return rows;
+}
+
+[[gnu::noinline]] std::int64_t rawWalk(bench::RawStatement& statement) {
+    return statement.readEveryCell();
+}
+
 void BM_QueryOpenAndWalk(benchmark::State& state) {
     Setup& setup = Setup::instance();
     platform::data::Query query;
@@ -75,15 +93,8 @@ void BM_QueryOpenAndWalk(benchmark::State& state) {
     query.paramByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).setAsFloat(setup.ordem);
     query.paramByName(QStringLiteral("preco_vista")).setAsFloat(1);
     std::int64_t rows = 0;
-    for (auto _ : state) {
-        query.open();
-        for (query.first(); !query.eof(); query.next()) {
-            for (int i = 0; i < query.fieldCount(); ++i)
-                benchmark::DoNotOptimize(query.field(i).value());
-            ++rows;
-        }
-        query.close();
-    }
+    for (auto _ : state)
+        rows += openAndWalk(query);
     state.counters["rows"] =
         benchmark::Counter(static_cast<double>(rows) / static_cast<double>(state.iterations()));
 }
@@ -94,7 +105,7 @@ void BM_RawSqliteStep(benchmark::State& state) {
     statement.bind("ID_ORDEM_COMPRA_GADO", setup.ordem).bind("PRECO_VISTA", 1.0);
     std::int64_t rows = 0;
     for (auto _ : state)
-        rows += statement.readEveryCell();
+        rows += rawWalk(statement);
     state.counters["rows"] =
         benchmark::Counter(static_cast<double>(rows) / static_cast<double>(state.iterations()));
 }

@@ -52,8 +52,9 @@ std::size_t heapInUse() {
     return mallinfo2().uordblks;
 }
 
-// Searches the day and paints the list's first rows, as "&Localizar" does for the operator.
-void searchAndPaint(TF_LiberacaoCotaOC& list) {
+// Searches the day and paints the list's first rows, as "&Localizar" does for the operator. Kept out
+// of line, so that an instruction profile can be limited to it (valgrind --toggle-collect).
+[[gnu::noinline]] void searchAndPaint(TF_LiberacaoCotaOC& list) {
     list.btnLocalizar->click();
     benchmark::DoNotOptimize(list.grdPrincipalDBTableView1->viewport()->grab());
 }

@@ -85,6 +85,16 @@ QString Query::sqlText() const {
     return m_sql.join(u'\n');
 }
 
+// A command runs its statement once per line it writes; the text is joined and converted again only
+// when the lines changed. Lines shared with the last text compare by their data, at no cost.
+const std::string& Query::statementText() const {
+    if (m_sql != m_statementLines || m_statementText.empty()) {
+        m_statementLines = m_sql;
+        m_statementText = sqlText().toStdString();
+    }
+    return m_statementText;
+}
+
 QStringList Query::sqlFromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -126,7 +136,7 @@ void Query::open() {
 void Query::bindAndFetch() {
     Database& db = database();
     engine::Connection& connection = db.connection();
-    const std::string sql = sqlText().toStdString();
+    const std::string& sql = statementText();
     engine::Cursor cursor = connection.query(sql, engineParams(connection, sql, m_params));
 
     const int columns = cursor.columnCount();
@@ -189,7 +199,7 @@ void Query::detachFromDatabase() {
 
 void Query::execSQL() {
     engine::Connection& connection = database().connection();
-    const std::string sql = sqlText().toStdString();
+    const std::string& sql = statementText();
     m_rowsAffected = connection.execute(sql, engineParams(connection, sql, m_params));
 }
 
@@ -203,8 +213,11 @@ Field& Query::field(int index) const {
 }
 
 Field* Query::findField(const QString& name) const {
-    // Screens look fields up by name on every record move; a hash keeps that off the profile.
-    const auto found = m_fieldIndexByName.find(name.toUpper());
+    // Screens look fields up by name on every record move; a hash keeps that off the profile, and a
+    // name already in upper case (as screens write them) needs no upper-case copy.
+    auto found = m_fieldIndexByName.find(name);
+    if (found == m_fieldIndexByName.end())
+        found = m_fieldIndexByName.find(name.toUpper());
     return found == m_fieldIndexByName.end() ? nullptr : m_fields[static_cast<size_t>(found->second)].get();
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -145,10 +146,13 @@ private:
     void moveTo(int index);
     void fireAfterScroll();
     void bindAndFetch();
+    const std::string& statementText() const;
     void detachFromDatabase();
 
     QString m_databaseName;
     QStringList m_sql;
+    mutable QStringList m_statementLines; // the lines m_statementText was made of
+    mutable std::string m_statementText;
     std::map<QString, QVariant> m_params; // upper-case names
     State m_state = State::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
