@@ -2,11 +2,13 @@
 // beside raw SQLite stepping over the same translated statement on the same connection. The
 // ratio of the two is the data-set layer's whole cost on the main path; the target is 1.2 at most.
 
+#include "RatioReporter.h"
+#include "RawSteps.h"
+
 #include "platform/data/Database.h"
 #include "platform/data/Query.h"
 
 #include <engine/Connection.h>
-#include <engine/OracleDialect.h>
 #include <engine/ServerModule.h>
 #include <engine/Settings.h>
 #include <suite_db/SuiteDb.h>
@@ -16,10 +18,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <cstdio>
-#include <map>
-#include <stdexcept>
 
 namespace {
 
@@ -69,6 +67,24 @@ struct Setup {
     }
 };
 
+// Each timed step is a function of its own, kept out of line, so that an instruction profile can be
+// limited to it (valgrind --tool=callgrind --toggle-collect='*openAndWalk*').
+[[gnu::noinline]] std::int64_t openAndWalk(platform::data::Query& query) {
+    std::int64_t rows = 0;
+    query.open();
+    for (query.first(); !query.eof(); query.next()) {
+        for (int i = 0; i < query.fieldCount(); ++i)
+            benchmark::DoNotOptimize(query.field(i).value());
+        ++rows;
+    }
+    query.close();
+    return rows;
+}
+
+[[gnu::noinline]] std::int64_t rawWalk(bench::RawStatement& statement) {
+    return statement.readEveryCell();
+}
+
 void BM_QueryOpenAndWalk(benchmark::State& state) {
     Setup& setup = Setup::instance();
     platform::data::Query query;
@@ -77,58 +93,19 @@ void BM_QueryOpenAndWalk(benchmark::State& state) {
     query.paramByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).setAsFloat(setup.ordem);
     query.paramByName(QStringLiteral("preco_vista")).setAsFloat(1);
     std::int64_t rows = 0;
-    for (auto _ : state) {
-        query.open();
-        for (query.first(); !query.eof(); query.next()) {
-            for (int i = 0; i < query.fieldCount(); ++i)
-                benchmark::DoNotOptimize(query.field(i).value());
-            ++rows;
-        }
-        query.close();
-    }
+    for (auto _ : state)
+        rows += openAndWalk(query);
     state.counters["rows"] =
         benchmark::Counter(static_cast<double>(rows) / static_cast<double>(state.iterations()));
 }
 
 void BM_RawSqliteStep(benchmark::State& state) {
     Setup& setup = Setup::instance();
-    const auto translation = engine::OracleDialect::translate(setup.sql.join(u'\n').toStdString());
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(setup.raw, translation->statements.at(0).c_str(), -1, &statement, nullptr) !=
-        SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(setup.raw));
-    const std::map<std::string, double> values = {{"ID_ORDEM_COMPRA_GADO", setup.ordem}, {"PRECO_VISTA", 1}};
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i)).mid(1).toUpper();
-        // Bound as the engine binds: whole numbers as integers, so that both sides get one plan.
-        const double value = values.at(name.toStdString());
-        if (value == static_cast<double>(static_cast<sqlite3_int64>(value)))
-            sqlite3_bind_int64(statement, i, static_cast<sqlite3_int64>(value));
-        else
-            sqlite3_bind_double(statement, i, value);
-    }
+    bench::RawStatement statement(setup.raw, setup.sql.join(u'\n').toStdString());
+    statement.bind("ID_ORDEM_COMPRA_GADO", setup.ordem).bind("PRECO_VISTA", 1.0);
     std::int64_t rows = 0;
-    for (auto _ : state) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const int columns = sqlite3_column_count(statement);
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_INTEGER:
-                case SQLITE_FLOAT:
-                    benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
-                    break;
-                case SQLITE_TEXT:
-                    benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-                    break;
-                default:
-                    break;
-                }
-            }
-            ++rows;
-        }
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
+    for (auto _ : state)
+        rows += rawWalk(statement);
     state.counters["rows"] =
         benchmark::Counter(static_cast<double>(rows) / static_cast<double>(state.iterations()));
 }
@@ -158,38 +135,16 @@ BENCHMARK(BM_QueryOpenAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineCursorWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteStep)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so that the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // CPU time, and the median when repetitions are asked for: the other processes of a busy
-    // machine would otherwise decide the figure.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !m_times.contains(run.run_name.function_name))
-                m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            else if (run.aggregate_name == "median")
-                m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double time(const std::string& name) const { return m_times.at(name); }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::printBaseline("the lot-price statement in the engine's own SQLite text, stepped on the query's "
+                         "connection, every cell read by type");
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    try {
-        const double ratio = reporter.time("BM_QueryOpenAndWalk") / reporter.time("BM_RawSqliteStep");
-        std::printf("query / raw SQLite: %.2f (target: at most 1.20)\n", ratio);
-    } catch (const std::out_of_range&) {
-        // A filter left one side out: no ratio to print.
-    }
+    reporter.printRatio("lot-price query opened and every field read / raw steps", "BM_QueryOpenAndWalk",
+                        "BM_RawSqliteStep", 1.20);
     benchmark::Shutdown();
     return 0;
 }

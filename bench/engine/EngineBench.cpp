@@ -2,6 +2,7 @@
 // how translation grows with an operator chain, and a join with outer joins read through the engine
 // and through sqlite3_step by hand.
 #include "BenchDatabase.h"
+#include "RatioReporter.h"
 
 #include <engine/Connection.h>
 #include <engine/OracleDialect.h>
@@ -287,6 +288,9 @@ public:
             std::printf(
                 "translation of a 10,000-term chain / a 1,000-term chain (CPU time, at most 12): %.2f\n",
                 m_chainRatio);
+        if (m_chainRatio > 0)
+            ::bench::printRatio("translation of a 10,000-term chain / a 1,000-term chain", m_chainRatio,
+                                12.0);
         if (m_faultingChainRatio > 0)
             std::printf("the same with glibc returning each translation's memory to the kernel: %.2f\n",
                         m_faultingChainRatio);
@@ -303,6 +307,7 @@ private:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    ::bench::printBaseline("the chain ratio's baseline: the translation of a 1,000-term chain");
     engine::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,5 +1,8 @@
 // Building the grouped, banded view of the lot-price lines over many records, beside fetching those
 // records into the dataset; and scrolling, which must cost the same whatever the size of the dataset.
+// Both sides of the ratio are this thread's processor time, so other work on the machine leaves it be.
+#include "RatioReporter.h"
+
 #include "platform/data/DataSource.h"
 #include "platform/data/Database.h"
 #include "platform/data/Query.h"
@@ -17,14 +20,18 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 const char* const kColumns[] = {"SELECIONADO",    "ESPECIE_PESAGEM", "CLASSIFICACAO",  "QUANTIDADE",
                                 "PESO",           "PESO_LIQUIDO",    "VALOR_UNITARIO", "TOTAL",
@@ -108,16 +115,16 @@ void BM_BuildGroupedView_vs_Fetch(benchmark::State& state) {
     double fetchSeconds = 0;
     double viewSeconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = cpuSeconds();
         lines.query().open();
-        const auto fetched = Clock::now();
+        const double fetched = cpuSeconds();
         auto grid = buildView(lines.source());
-        const auto built = Clock::now();
+        const double built = cpuSeconds();
         benchmark::DoNotOptimize(grid.get());
         grid.reset();
         lines.query().close();
-        const double fetch = std::chrono::duration<double>(fetched - start).count();
-        const double view = std::chrono::duration<double>(built - fetched).count();
+        const double fetch = fetched - start;
+        const double view = built - fetched;
         fetchSeconds += fetch;
         viewSeconds += view;
         state.SetIterationTime(view);
@@ -150,7 +157,12 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::printBaseline("the query's open of the 10,000 lines: the statement stepped, every row kept in the "
+                         "data set");
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const auto ratio = reporter.counter("BM_BuildGroupedView_vs_Fetch/10000", "view/fetch"))
+        bench::printRatio("grouped, banded view built and painted / the fetch", *ratio, 0.75);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,8 @@
 //
 // Prints the three figures and the ratio; exits with 1 when the ratio is above 1.0. A plug-in is
 // loaded once per process, so each run is one sample: run it several times for a spread.
+#include "RatioReporter.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("orvan.load.debug=true"));
     g_previousHandler = qInstallMessageHandler(catchLoadReport);
 
+    bench::printBaseline("the rest of the plug-in's load, dlopen to the end of its load sequence");
     const QByteArray path = pluginPath(argc, argv).toLocal8Bit();
     const auto start = std::chrono::steady_clock::now();
     void* library = dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
@@ -77,5 +80,6 @@ int main(int argc, char** argv) {
                 milliseconds(g_catalogueNs));
     std::printf("  the rest of the load:                               %10.3f ms\n", milliseconds(restNs));
     std::printf("ratio catalogue / rest: %.3f (limit 1.0) %s\n", ratio, ratio <= 1.0 ? "ok" : "TOO SLOW");
+    bench::printRatio("SOAP catalogue's load steps / the rest of the load (wall)", ratio, 1.0);
     return ratio <= 1.0 ? 0 : 1;
 }

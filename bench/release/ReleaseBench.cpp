@@ -1,10 +1,11 @@
 // The release detail screen of one purchase order with 2,000 slaughter-lot price lines: opening it
 // (creation, the payment-form check, the item and lot-price statements, the grouped grid) and
 // releasing 500 ticked lines, each beside the raw SQLite work it stands for on the same connection.
-// Targets: opening at most 1.5 times its raw work, the release at most 1.3 times its raw work.
+// Targets: opening at most 1.15 times its raw work, the release at most 1.10 times its raw work.
 
+#include "RatioReporter.h"
 #include "RawSql.h"
-#include "RawStatements.h"
+#include "RawSteps.h"
 #include "ScreenSetup.h"
 
 #include "platform/controls/SpeedButton.h"
@@ -19,10 +20,6 @@
 
 #include <QApplication>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,7 +27,6 @@
 namespace {
 
 constexpr int TickEvery = 4; // 500 of the 2,000 lines
-constexpr const char* Sequencia = "ORVAN_PEC.SQ_LOTE_ABATE_PRECO_LIBERADO";
 constexpr const char* Justificativa = "Acordo com o pecuarista";
 constexpr double Preco = 330.0;
 
@@ -41,12 +37,43 @@ std::int64_t ordem(const ScreenSetup& setup) {
     return static_cast<std::int64_t>(setup.ordem());
 }
 
-// The cash quota price, as the order pays cash only.
-int readLotLines(ScreenSetup& setup) {
-    return raw::Statement(setup.raw(), raw::loteAbatePreco)
-        .bind(OrdemCompra, ordem(setup))
-        .bind("PRECO_VISTA", std::int64_t{1})
-        .readAll();
+// The screen's statements in the engine's own SQLite text, prepared once on the screen's connection:
+// what the raw side steps. They go before the connection does.
+struct RawScreen {
+    bench::RawStatement formaPagamento;
+    bench::RawStatement itens;
+    bench::RawStatement loteAbatePreco;
+    bench::RawStatement gerarLiberacaoPrecoLote;
+    bench::RawStatement atualizaItem;
+
+    static std::string statement(const char* name) {
+        return platform::data::Query::sqlFromFile(
+                   QStringLiteral(":/release/sql/%1.sql").arg(QLatin1String(name)))
+            .join(u'\n')
+            .toStdString();
+    }
+
+    explicit RawScreen(ScreenSetup& setup)
+        : formaPagamento(setup.raw(), statement("Q_FormaPagamento"))
+        , itens(setup.raw(), statement("Q_Itens"))
+        , loteAbatePreco(setup.raw(), statement("Q_LoteAbatePreco"))
+        , gerarLiberacaoPrecoLote(setup.raw(), statement("Q_GerarLiberacaoPrecoLote"))
+        , atualizaItem(setup.raw(), statement("Q_AtualizaItem")) {
+        const double id = static_cast<double>(setup.ordem());
+        formaPagamento.bind(OrdemCompra, id);
+        itens.bind(OrdemCompra, id);
+        // The cash quota price, as the order pays cash only.
+        loteAbatePreco.bind(OrdemCompra, id).bind("PRECO_VISTA", 1.0);
+        atualizaItem.bind(OrdemCompra, id);
+    }
+};
+
+std::unique_ptr<RawScreen> g_rawScreen;
+
+RawScreen& rawScreen(ScreenSetup& setup) {
+    if (!g_rawScreen)
+        g_rawScreen = std::make_unique<RawScreen>(setup);
+    return *g_rawScreen;
 }
 
 // The shown screen's lot grid must hold every line under its lot and weight-type group rows, or the
@@ -60,7 +87,9 @@ void requireReadyScreen(TF_LiberacaoCotaOCDetalhe& detalhe) {
         throw std::runtime_error("the lot grid is not built: " + std::to_string(rows.rowCount()) + " rows");
 }
 
-std::unique_ptr<TF_LiberacaoCotaOCDetalhe> openDetail(ScreenSetup& setup) {
+// Each timed step is a function of its own, kept out of line, so that an instruction profile can be
+// limited to it (valgrind --tool=callgrind --toggle-collect='*openDetail*').
+[[gnu::noinline]] std::unique_ptr<TF_LiberacaoCotaOCDetalhe> openDetail(ScreenSetup& setup) {
     auto detalhe = std::make_unique<TF_LiberacaoCotaOCDetalhe>(setup.list(), &setup.list());
     detalhe->showNonModal();
     return detalhe;
@@ -84,72 +113,18 @@ void BM_OpenDetail(benchmark::State& state) {
     }
 }
 
-bool sameValue(const engine::Value& a, const engine::Value& b) {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    if (a.type() == engine::Value::Type::Number || b.type() == engine::Value::Type::Number)
-        return std::abs(a.number() - b.number()) <= 1e-9 * std::max(1.0, std::abs(a.number()));
-    return a.text() == b.text();
-}
-
-void requireSameResult(const std::string& where, const raw::Table& table, const engine::ResultSet& screen) {
-    if (table.columns != screen.columns)
-        throw std::runtime_error(where + " has other columns");
-    if (table.rows.size() != screen.rows.size())
-        throw std::runtime_error(where + " gives " + std::to_string(table.rows.size()) + " rows, not " +
-                                 std::to_string(screen.rows.size()));
-    for (size_t row = 0; row < table.rows.size(); ++row)
-        for (size_t column = 0; column < table.columns.size(); ++column)
-            if (!sameValue(table.rows[row][column], screen.rows[row][column]))
-                throw std::runtime_error(where + " differs in " + table.columns[column] + " of row " +
-                                         std::to_string(row) + ": " + table.rows[row][column].text() +
-                                         " against " + screen.rows[row][column].text());
-}
-
-// A slip in a hand translation could make the baseline cheaper than the screen's work without anyone
-// noticing, so each raw text must give its screen statement's columns and values, run once through
-// the engine from the very file the screen loads.
-void requireRawMatchesScreen(ScreenSetup& setup) {
-    static bool checked = false;
-    if (checked)
-        return;
-    struct Pair {
-        const char* statement;
-        const char* raw;
-    };
-    const Pair pairs[] = {
-        {"Q_FormaPagamento", raw::formaPagamento},
-        {"Q_Itens", raw::itens},
-        {"Q_LoteAbatePreco", raw::loteAbatePreco},
-    };
-    for (const Pair& pair : pairs) {
-        const std::string oracle =
-            platform::data::Query::sqlFromFile(QStringLiteral(":/release/sql/%1.sql").arg(pair.statement))
-                .join(u'\n')
-                .toStdString();
-        engine::Params params;
-        raw::Statement statement(setup.raw(), pair.raw);
-        for (const std::string& name : setup.host().parameterNames(oracle)) {
-            const std::int64_t value = name == "PRECO_VISTA" ? 1 : ordem(setup);
-            params.set(name, value);
-            statement.bind(name, value);
-        }
-        requireSameResult(std::string("the raw text of ") + pair.statement, statement.fetchAll(),
-                          setup.host().fetchAll(oracle, params));
-    }
-    checked = true;
+[[gnu::noinline]] int openDetailRaw(RawScreen& raw) {
+    raw.formaPagamento.readEveryCell();
+    raw.itens.readEveryCell();
+    return raw.loteAbatePreco.readEveryCell();
 }
 
 void BM_OpenDetailRaw(benchmark::State& state) {
     try {
-        ScreenSetup& setup = ScreenSetup::instance();
-        requireRawMatchesScreen(setup);
+        RawScreen& raw = rawScreen(ScreenSetup::instance());
         int lotLines = 0;
-        for (auto _ : state) {
-            raw::Statement(setup.raw(), raw::formaPagamento).bind(OrdemCompra, ordem(setup)).readAll();
-            raw::Statement(setup.raw(), raw::itens).bind(OrdemCompra, ordem(setup)).readAll();
-            lotLines = readLotLines(setup);
-        }
+        for (auto _ : state)
+            lotLines = openDetailRaw(raw);
         if (lotLines != ScreenSetup::Lots * ScreenSetup::LinesPerLot)
             state.SkipWithError("the raw lot statement does not give every line");
     } catch (const std::exception& error) {
@@ -196,6 +171,10 @@ void requireReleased(ScreenSetup& setup, benchmark::State& state) {
             ("the release stored " + std::to_string(stored) + " of the expected rows").c_str());
 }
 
+[[gnu::noinline]] void release(TF_LiberacaoCotaOCDetalhe& detalhe) {
+    detalhe.btnLiberar->click();
+}
+
 void BM_Release(benchmark::State& state) {
     try {
         ScreenSetup& setup = ScreenSetup::instance();
@@ -209,7 +188,7 @@ void BM_Release(benchmark::State& state) {
             QCoreApplication::processEvents();
             state.ResumeTiming();
 
-            detalhe->btnLiberar->click();
+            release(*detalhe);
         }
         for (const std::string& text : setup.boxes().takeTexts())
             if (text != Confirmacao)
@@ -220,43 +199,35 @@ void BM_Release(benchmark::State& state) {
     }
 }
 
-// What the release stands for in SQLite: 500 times the sequence step (UPDATE ... RETURNING) and the
-// INSERT of the release row, in one BEGIN IMMEDIATE ... COMMIT, both prepared once per release, the
-// login and the server's day bound as values where the screen's statement has the server compute
-// trim(user) and trunc(sysdate); then the lot statement prepared and read to the last column; then the
-// item's UPDATE on its own, with 'A' since 1,500 lines are left without a release. The confirmation,
-// the walk over the grid, locating each line, rebuilding the grid and the list row are the screen's own.
+// What the release stands for in SQLite: the release block's statement stepped once per ticked line
+// (the sequence's next value, the user and the server's day taken inside it, as the screen's
+// statement has them) in one BEGIN IMMEDIATE ... COMMIT, then the lot statement read to the last
+// cell, then the item's update with 'A', since 1,500 lines are left without a release. The
+// confirmation, the walk over the grid, locating each line, rebuilding the grid and the list row are
+// the screen's own.
+[[gnu::noinline]] void releaseRaw(ScreenSetup& setup, RawScreen& raw) {
+    sqlite3* db = setup.raw();
+    raw::Statement(db, "BEGIN IMMEDIATE").run();
+    for (size_t i = 0; i < setup.linhas().size(); i += TickEvery)
+        raw.gerarLiberacaoPrecoLote.bind("ID_LOTE_ABATE_PRECO", static_cast<double>(setup.linhas()[i]))
+            .bind("PRECO_ANTERIOR", 0.0)
+            .bind("PRECO_LIBERADO", Preco)
+            .bind("JUSTIFICATIVA", std::string(Justificativa))
+            .run();
+    raw::Statement(db, "COMMIT").run();
+    raw.loteAbatePreco.readEveryCell();
+    raw.atualizaItem.bind("SITUACAO", std::string("A")).run();
+}
+
 void BM_ReleaseRaw(benchmark::State& state) {
     try {
         ScreenSetup& setup = ScreenSetup::instance();
-        requireRawMatchesScreen(setup);
-        sqlite3* db = setup.raw();
+        RawScreen& raw = rawScreen(setup);
         for (auto _ : state) {
             state.PauseTiming();
             setup.undoReleases();
             state.ResumeTiming();
-
-            raw::Statement(db, "BEGIN IMMEDIATE").run();
-            {
-                raw::Statement proximo(db, raw::proximoValor);
-                raw::Statement insere(db, raw::insereLiberacao);
-                for (size_t i = 0; i < setup.linhas().size(); i += TickEvery) {
-                    const std::int64_t chave = proximo.bind("SEQUENCIA", std::string(Sequencia)).run();
-                    insere.bind("CHAVE", chave)
-                        .bind("ID_LOTE_ABATE_PRECO", static_cast<std::int64_t>(setup.linhas()[i]))
-                        .bind("PRECO_LIBERADO", Preco)
-                        .bind("USUARIO", setup.usuario())
-                        .bind("DIA", setup.hoje())
-                        .bind("JUSTIFICATIVA", std::string(Justificativa))
-                        .run();
-                }
-            }
-            raw::Statement(db, "COMMIT").run();
-            readLotLines(setup);
-            raw::Statement(db, raw::atualizaItem)
-                .bind("SITUACAO", std::string("A"))
-                .bind(OrdemCompra, ordem(setup))
-                .run();
+            releaseRaw(setup, raw);
         }
         requireReleased(setup, state);
     } catch (const std::exception& error) {
@@ -268,38 +239,6 @@ BENCHMARK(BM_OpenDetail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDetailRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Release)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReleaseRaw)->Unit(benchmark::kMillisecond);
-
-// Keeps the time of each benchmark (the median when repetitions are asked for) for the ratios.
-class TimeKeeper : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double cpu = 0;
-        double real = 0;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool single =
-                run.run_type == Run::RT_Iteration && !m_times.contains(run.run_name.function_name);
-            if (!run.error_occurred && (single || run.aggregate_name == "median"))
-                m_times[run.run_name.function_name] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* what, const std::string& screen, const std::string& raw,
-                    double target) const {
-        const auto s = m_times.find(screen);
-        const auto r = m_times.find(raw);
-        if (s == m_times.end() || r == m_times.end())
-            return; // a filter or a failure left one side out
-        std::printf("%s over its raw work: %.2f CPU, %.2f wall (target: at most %.2f)\n", what,
-                    s->second.cpu / r->second.cpu, s->second.real / r->second.real, target);
-    }
-
-private:
-    std::map<std::string, Times> m_times;
-};
 
 QtMessageHandler g_qtMessages = nullptr;
 
@@ -321,11 +260,18 @@ int main(int argc, char** argv) {
     g_qtMessages = qInstallMessageHandler(quietPlatform);
     {
         QApplication application(argc, argv);
-        TimeKeeper times;
+        bench::printBaseline(
+            "detail open: the payment-form, item and lot-price statements in the engine's own "
+            "SQLite text, prepared once on the screen's connection, every cell read by type");
+        bench::printBaseline(
+            "release: the release block's statement stepped for 500 lines in one transaction, "
+            "the lot-price statement read again, the item's update; the engine's own text");
+        bench::RatioReporter times;
         benchmark::RunSpecifiedBenchmarks(&times);
+        g_rawScreen.reset();
         ScreenSetup::shutdown();
-        times.printRatio("detail screen opening", "BM_OpenDetail", "BM_OpenDetailRaw", 1.5);
-        times.printRatio("release of 500 lines", "BM_Release", "BM_ReleaseRaw", 1.3);
+        times.printRatio("detail open / its raw statements", "BM_OpenDetail", "BM_OpenDetailRaw", 1.15);
+        times.printRatio("release of 500 lines / its raw work", "BM_Release", "BM_ReleaseRaw", 1.10);
     }
     benchmark::Shutdown();
     return 0;

@@ -42,7 +42,7 @@ void exec(sqlite3* db, const char* sql) {
 
 ScreenSetup& ScreenSetup::instance() {
     if (!g_setup)
-        g_setup.reset(new ScreenSetup());
+        g_setup = std::make_unique<ScreenSetup>(Contents{});
     return *g_setup;
 }
 
@@ -50,19 +50,23 @@ void ScreenSetup::shutdown() {
     g_setup.reset();
 }
 
-ScreenSetup::ScreenSetup() {
+ScreenSetup::ScreenSetup(const Contents& contents) {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
     const std::string path = m_dir.filePath(QStringLiteral("bench.db")).toStdString();
-    suite_db::install();
-    engine::registerServerModule({"bench-release-raw-handle",
-                                  [](sqlite3* db) {
-                                      if (g_capture != nullptr)
-                                          *g_capture = db;
-                                  },
-                                  {},
-                                  {}});
-    fillDatabase(path);
+    static const bool registered = [] {
+        suite_db::install();
+        engine::registerServerModule({"bench-release-raw-handle",
+                                      [](sqlite3* db) {
+                                          if (g_capture != nullptr)
+                                              *g_capture = db;
+                                      },
+                                      {},
+                                      {}});
+        return true;
+    }();
+    (void)registered;
+    fillDatabase(path, contents);
     connectLibrary(path);
     openList();
 }
@@ -73,9 +77,9 @@ ScreenSetup::~ScreenSetup() {
     m_host.close();
 }
 
-// Every line is above the quota price and above the calculated price, so the grid shows all 2,000;
-// the order buys by live weight, so both weight types show and each lot groups into two.
-void ScreenSetup::fillDatabase(const std::string& path) {
+// Every line is above the quota price and above the calculated price, so the grid shows them all;
+// the orders buy by live weight, so both weight types show and each lot groups into two.
+void ScreenSetup::fillDatabase(const std::string& path, const Contents& contents) {
     suite_db::createSchema(path);
     suite_db::Fixture rows(path);
     rows.begin();
@@ -90,14 +94,17 @@ void ScreenSetup::fillDatabase(const std::string& path) {
         quota.especie = especie;
         rows.addQuota(quota);
     }
-    suite_db::Order order;
-    order.empresa = Empresa;
-    order.pesoMorto = 0;
-    m_ordem = rows.addOrder(order);
     suite_db::Item item;
-    item.ordem = m_ordem;
     item.situacao = "A";
-    rows.addItem(item);
+    for (const auto& [day, orders] : contents.days) {
+        suite_db::Order order;
+        order.empresa = Empresa;
+        order.dataAbate = day;
+        for (int i = 0; i < orders; ++i) {
+            item.ordem = rows.addOrder(order);
+            rows.addItem(item);
+        }
+    }
 
     struct Classe {
         int classificacao;
@@ -107,22 +114,31 @@ void ScreenSetup::fillDatabase(const std::string& path) {
                               {suite_db::ref::classificacaoVaca, suite_db::ref::especieVaca},
                               {suite_db::ref::classificacaoNovilha, suite_db::ref::especieNovilha},
                               {suite_db::ref::classificacaoBoiValor, suite_db::ref::especieBoi}};
-    for (int numero = 1; numero <= Lots; ++numero) {
-        suite_db::Lot lot;
-        lot.ordem = m_ordem;
-        lot.numeroLote = numero;
-        const long long lote = rows.addLot(lot);
-        for (int i = 0; i < LinesPerLot; ++i) {
-            const Classe& classe = classes[i % std::size(classes)];
-            suite_db::PriceLine line;
-            line.lote = lote;
-            line.classificacao = classe.classificacao;
-            line.especieNota = classe.especie;
-            line.especiePauta = classe.especie;
-            line.tipoPeso = i % 2 == 0 ? "M" : "V";
-            line.quantidade = 5 + i % 7;
-            line.valorUnitario = 320.0 + (i % 40) * 0.25;
-            m_linhas.push_back(rows.addPriceLine(line));
+    for (const int lines : contents.linesPerOrder) {
+        suite_db::Order order;
+        order.empresa = Empresa;
+        order.pesoMorto = 0;
+        const long long ordem = m_ordens.emplace_back(rows.addOrder(order));
+        item.ordem = ordem;
+        rows.addItem(item);
+        std::vector<long long>& linhas = m_linhas.emplace_back();
+        for (int numero = 1; numero <= Lots; ++numero) {
+            suite_db::Lot lot;
+            lot.ordem = ordem;
+            lot.numeroLote = numero;
+            const long long lote = rows.addLot(lot);
+            for (int i = 0; i < lines / Lots; ++i) {
+                const Classe& classe = classes[i % std::size(classes)];
+                suite_db::PriceLine line;
+                line.lote = lote;
+                line.classificacao = classe.classificacao;
+                line.especieNota = classe.especie;
+                line.especiePauta = classe.especie;
+                line.tipoPeso = i % 2 == 0 ? "M" : "V";
+                line.quantidade = 5 + i % 7;
+                line.valorUnitario = 320.0 + (i % 40) * 0.25;
+                linhas.push_back(rows.addPriceLine(line));
+            }
         }
     }
     rows.commit();
@@ -154,10 +170,16 @@ void ScreenSetup::openList() {
     m_list = new TF_LiberacaoCotaOC();
     m_list->showNonModal();
     QCoreApplication::processEvents();
-    if (!m_list->Q_Principal->locate(QStringLiteral("ID_ORDEM_COMPRA_GADO"), static_cast<double>(m_ordem)))
-        throw std::runtime_error("the list screen does not show the order");
     if (!m_list->vUtilizaLiberacaoPrecoLote)
         throw std::runtime_error("the company does not release per slaughter-lot price line");
+    if (!m_ordens.empty())
+        showOrder(0);
+}
+
+void ScreenSetup::showOrder(size_t order) {
+    if (!m_list->Q_Principal->locate(QStringLiteral("ID_ORDEM_COMPRA_GADO"),
+                                     static_cast<double>(ordem(order))))
+        throw std::runtime_error("the list screen does not show the order");
 }
 
 void ScreenSetup::undoReleases() {

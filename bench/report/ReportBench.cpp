@@ -4,6 +4,8 @@
 // 11 times the 1,000-row run (the layout grows linearly with the rows). Times are processor time of
 // this process ("manual time"), since the machine's other work would blur wall-clock time.
 
+#include "RatioReporter.h"
+
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Database.h"
@@ -153,12 +155,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    bench::printBaseline("the same report, fetched and written to PDF, for 1,000 rows");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_secondsPerRun.count(1000) && g_secondsPerRun.count(10000)) {
         const double ratio = g_secondsPerRun[10000] / g_secondsPerRun[1000];
         std::printf("10,000 rows cost %.2f times 1,000 rows (limit 11): %s\n", ratio,
                     ratio <= 11.0 ? "ok" : "TOO SLOW");
+        bench::printRatio("report of 10,000 rows / of 1,000 rows", ratio, 11.0);
         return ratio <= 11.0 ? 0 : 2;
     }
     return 0;

@@ -1,7 +1,11 @@
 // TF_PesquisaGlobal5 on 50,000 customers: the dialog opens on the whole result, the operator searches
-// (a fifth of the rows stay) and cancels. The raw side runs the same two composed statements through
-// the engine and reads every row, which is the work the dialog cannot avoid; the difference is the
-// dialog's own cost (widgets, the data set in memory, the grid).
+// (a fifth of the rows stay) and cancels. The raw side steps the same two composed statements, in the
+// engine's own SQLite text, on the dialog's connection and reads every cell, as the data set does
+// when it fetches: the work the dialog cannot avoid. The difference is the dialog's own cost
+// (widgets, the data set in memory, the grid).
+
+#include "RatioReporter.h"
+#include "RawSteps.h"
 
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobalTexto.h"
@@ -9,7 +13,7 @@
 #include "platform/data/Database.h"
 #include "platform/data/Query.h"
 
-#include <engine/Connection.h>
+#include <engine/ServerModule.h>
 #include <engine/Settings.h>
 #include <suite_db/Fixture.h>
 #include <suite_db/SuiteDb.h>
@@ -23,8 +27,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -47,12 +49,11 @@ public:
     }
 
     TF_PesquisaGlobal5& dialog() { return *m_dialog; }
-    engine::Connection& raw() { return m_raw; }
+    sqlite3* raw() { return m_raw; }
 
     void shutdown() {
         m_dialog.reset();
         m_database.reset();
-        m_raw.close();
     }
 
 private:
@@ -79,13 +80,23 @@ private:
         m_database->setParams({QStringLiteral("SERVER NAME=") + QLatin1String(Alias),
                                QStringLiteral("USER NAME=") + QLatin1String(User),
                                QStringLiteral("PASSWORD=") + QLatin1String(Password)});
-        m_raw = engine::Connection::open(Alias, User, Password);
+        // The dialog's own connection, opened here so that its SQLite handle is seen for the raw side.
+        engine::registerServerModule({"bench-search-raw-handle",
+                                      [this](sqlite3* db) {
+                                          if (m_raw == nullptr)
+                                              m_raw = db;
+                                      },
+                                      {},
+                                      {}});
+        m_database->open();
+        if (m_raw == nullptr)
+            throw std::runtime_error("the dialog's SQLite handle was not seen");
         m_dialog = std::make_unique<TF_PesquisaGlobal5>();
     }
 
     QTemporaryDir m_dir;
     std::unique_ptr<platform::data::Database> m_database;
-    engine::Connection m_raw;
+    sqlite3* m_raw = nullptr;
     std::unique_ptr<TF_PesquisaGlobal5> m_dialog;
 };
 
@@ -108,18 +119,18 @@ void BM_PesquisaGlobal5(benchmark::State& state) {
 }
 
 void BM_PesquisaGlobal5Raw(benchmark::State& state) {
-    engine::Connection& raw = Setup::instance().raw();
+    sqlite3* raw = Setup::instance().raw();
     const QStringList open = pesquisa::composedStatement(Statement);
     QStringList searched = open;
     pesquisa::replaceCondition(searched,
                                pesquisa::searchCondition(QStringLiteral("NOME"), QStringLiteral("Contendo"),
                                                          Busca, pesquisa::ModoCaixa::Maiusculas));
-    const std::string first = open.join(u'\n').toStdString();
-    const std::string second = searched.join(u'\n').toStdString();
-    size_t found = 0;
+    bench::RawStatement first(raw, open.join(u'\n').toStdString());
+    bench::RawStatement second(raw, searched.join(u'\n').toStdString());
+    int found = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(raw.fetchAll(first));
-        found = raw.fetchAll(second).rows.size();
+        benchmark::DoNotOptimize(first.readEveryCell());
+        found = second.readEveryCell();
     }
     if (found != Rows / 5)
         state.SkipWithError("the search did not leave a fifth of the rows");
@@ -154,29 +165,6 @@ BENCHMARK(BM_PesquisaGlobal5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PesquisaGlobal5Query)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PesquisaGlobal5Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each benchmark's time so that the ratio of the dialog over its raw work can be printed.
-class TimeKeeper : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio() const {
-        const auto dialog = m_times.find("BM_PesquisaGlobal5");
-        const auto raw = m_times.find("BM_PesquisaGlobal5Raw");
-        if (dialog == m_times.end() || raw == m_times.end())
-            return;
-        std::printf("TF_PesquisaGlobal5 over its raw work: %.2f CPU, %.2f wall (target: at most 1.30)\n",
-                    dialog->second.first / raw->second.first, dialog->second.second / raw->second.second);
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> m_times;
-};
-
 void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     // The offscreen platform says on every shown window that it cannot raise it.
     if (!message.startsWith(QStringLiteral("This plugin does not support")))
@@ -191,10 +179,14 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quietPlatform);
     {
         QApplication application(argc, argv);
-        TimeKeeper times;
+        bench::printBaseline(
+            "the dialog's two composed statements in the engine's own SQLite text, stepped on "
+            "its connection, every cell read by type");
+        bench::RatioReporter times;
         benchmark::RunSpecifiedBenchmarks(&times);
         Setup::instance().shutdown();
-        times.printRatio();
+        times.printRatio("TF_PesquisaGlobal5 open, search, cancel / raw steps", "BM_PesquisaGlobal5",
+                         "BM_PesquisaGlobal5Raw", 1.30);
     }
     benchmark::Shutdown();
     return 0;

@@ -7,6 +7,7 @@
 // engine's ODBC driver on the same file (the stand-in's server extension loaded by the driver): its
 // cost beside the embedded path is reported, with no target, as that driver only stands in for Oracle's.
 
+#include "RatioReporter.h"
 #include "RawStatements.h"
 
 #include <engine/Connection.h>
@@ -354,6 +355,8 @@ public:
         if (adaptedTime != m_times.end())
             std::printf(", adapted SQL stepped raw %.3f", adaptedTime->second.first / rawTime->second.first);
         std::printf("\n");
+        bench::printRatio("engine/raw " + statement + " read to the last value",
+                          engineTime->second.second / rawTime->second.second, 1.10);
         if (odbcTime != m_times.end() && engineTime->second.first > 0)
             std::printf(
                 "odbc/engine %-14s %.3f (cpu %.3f; reported, no target: the SQLite ODBC driver stands "
@@ -389,6 +392,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_statements: %s\n", error.what());
         return 1;
     }
+    bench::printBaseline("each statement written by hand for SQLite on the physical tables, stepped on the "
+                         "engine's connection, every value read");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* statement : {"LoteAbatePreco", "Principal"})

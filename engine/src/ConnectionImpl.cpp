@@ -143,6 +143,22 @@ void ConnectionImpl::runSql(const char* sql) {
         throw errorOf(rc, Translation::Action::Other, {});
 }
 
+// A screen runs one block per line it writes; parsing its savepoint anew each time would cost more
+// than many of the blocks themselves.
+void ConnectionImpl::runPrepared(const std::string& sql) {
+    int rc = SQLITE_OK;
+    auto statement = m_cache->take(sql, {}, rc);
+    if (!statement)
+        throw errorOf(rc, Translation::Action::Other, {});
+    rc = sqlite3_step(statement->handle);
+    if (rc != SQLITE_DONE) {
+        Error error = errorOf(rc, Translation::Action::Other, {});
+        giveBack(std::move(statement));
+        throw error;
+    }
+    giveBack(std::move(statement));
+}
+
 bool ConnectionImpl::inTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
 }
@@ -219,7 +235,7 @@ long long ConnectionImpl::runToEnd(const Translation& translation, std::size_t i
 long long ConnectionImpl::runBlock(const Translation& translation, const Params& params) {
     // A block is one statement for Oracle: it succeeds as a whole or changes nothing.
     const bool ownTransaction = !inTransaction();
-    runSql(ownTransaction ? "BEGIN IMMEDIATE" : "SAVEPOINT orvan_block");
+    runPrepared(ownTransaction ? "BEGIN IMMEDIATE" : "SAVEPOINT orvan_block");
     long long changed = 0;
     try {
         for (std::size_t i = 0; i < translation.statements.size(); ++i)
@@ -229,7 +245,7 @@ long long ConnectionImpl::runBlock(const Translation& translation, const Params&
                      nullptr, nullptr, nullptr);
         throw;
     }
-    runSql(ownTransaction ? "COMMIT" : "RELEASE orvan_block");
+    runPrepared(ownTransaction ? "COMMIT" : "RELEASE orvan_block");
     return changed;
 }
 

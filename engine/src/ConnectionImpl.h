@@ -52,6 +52,7 @@ private:
     void prepareForWork(); // after the login: the first writes to the file
     void setRole(const std::string& sql);
     void runSql(const char* sql);
+    void runPrepared(const std::string& sql); // kept prepared: a block's own transaction steps
     std::unique_ptr<PreparedStatement> prepare(const Translation& translation, std::size_t index);
     void bind(PreparedStatement& statement, const Params& params) const;
     long long runBlock(const Translation& translation, const Params& params);

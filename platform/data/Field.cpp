@@ -3,10 +3,12 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/data/Query.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace platform::data {
 
@@ -169,9 +171,47 @@ QString groupThousands(const QString& integer, const QString& separator) {
     return out;
 }
 
-QString generalFormat(double value, const QLocale& locale) {
+// A grid formats every numeric cell it paints: the locale's symbols and the parsed mask are worked
+// out once per locale and per mask, not once per cell.
+struct LocaleSymbols {
+    QString decimalPoint;
+    QString groupSeparator;
+    QString negativeSign;
+};
+
+const LocaleSymbols& symbolsOf(const QString& localeName) {
+    thread_local QHash<QString, LocaleSymbols> known;
+    auto found = known.constFind(localeName);
+    if (found == known.constEnd()) {
+        const QLocale locale(localeName);
+        found =
+            known.insert(localeName, {locale.decimalPoint(), locale.groupSeparator(), locale.negativeSign()});
+    }
+    return *found;
+}
+
+struct ParsedMask {
+    std::vector<NumberSection> sections; // positive; negative and zero when the mask has them
+    std::vector<bool> empty;             // a section written but left empty
+};
+
+const ParsedMask& parsedMask(const QString& mask) {
+    thread_local QHash<QString, ParsedMask> known;
+    auto found = known.constFind(mask);
+    if (found == known.constEnd()) {
+        ParsedMask parsed;
+        for (const QString& section : splitSections(mask)) {
+            parsed.sections.push_back(parseSection(section));
+            parsed.empty.push_back(section.isEmpty());
+        }
+        found = known.insert(mask, std::move(parsed));
+    }
+    return *found;
+}
+
+QString generalFormat(double value, const LocaleSymbols& symbols) {
     QString text = QString::number(value, 'g', 15);
-    text.replace(u'.', locale.decimalPoint());
+    text.replace(u'.', symbols.decimalPoint);
     return text;
 }
 
@@ -258,7 +298,7 @@ QString Field::displayTextOf(const QVariant& value) const {
     switch (dataTypeOf(value)) {
     case DataType::Float:
         if (m_displayFormat.isEmpty())
-            return generalFormat(value.toDouble(), QLocale(defaultLocaleName()));
+            return generalFormat(value.toDouble(), symbolsOf(defaultLocaleName()));
         return formatNumber(value.toDouble(), m_displayFormat);
     case DataType::DateTime:
         if (m_displayFormat.isEmpty())
@@ -278,41 +318,40 @@ QString Field::defaultLocaleName() {
 }
 
 QString Field::formatNumber(double value, const QString& mask, const QString& localeName) {
-    const QLocale locale(localeName.isEmpty() ? defaultLocaleName() : localeName);
+    const LocaleSymbols& locale = symbolsOf(localeName.isEmpty() ? defaultLocaleName() : localeName);
     if (mask.isEmpty())
         return generalFormat(value, locale);
 
     // Sections: positive;negative;zero. The negative section prints no sign of its own.
-    const QStringList sections = splitSections(mask);
-    QString chosen = sections[0];
+    const ParsedMask& sections = parsedMask(mask);
+    const NumberSection* section = &sections.sections[0];
     bool printSign = value < 0;
-    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
-        chosen = sections[1];
+    if (value < 0 && sections.sections.size() > 1 && !sections.empty[1]) {
+        section = &sections.sections[1];
         printSign = false;
     }
-    NumberSection section = parseSection(chosen);
-    Digits digits = roundedDigits(value, section.maxDecimals);
-    if (digits.isZero() && sections.size() > 2 && !sections[2].isEmpty()) {
-        section = parseSection(sections[2]);
-        digits = roundedDigits(value, section.maxDecimals);
+    Digits digits = roundedDigits(value, section->maxDecimals);
+    if (digits.isZero() && sections.sections.size() > 2 && !sections.empty[2]) {
+        section = &sections.sections[2];
+        digits = roundedDigits(value, section->maxDecimals);
         printSign = false;
     }
     if (digits.isZero())
         printSign = false;
 
     QString integer = digits.integer;
-    if (integer.size() < section.minIntegerDigits)
-        integer = integer.rightJustified(section.minIntegerDigits, u'0');
+    if (integer.size() < section->minIntegerDigits)
+        integer = integer.rightJustified(section->minIntegerDigits, u'0');
     QString fraction = digits.fraction;
-    while (fraction.size() > section.minDecimals && fraction.endsWith(u'0'))
+    while (fraction.size() > section->minDecimals && fraction.endsWith(u'0'))
         fraction.chop(1);
 
-    QString text = printSign ? locale.negativeSign() : QString();
-    text += section.prefix;
-    text += section.thousands ? groupThousands(integer, locale.groupSeparator()) : integer;
+    QString text = printSign ? locale.negativeSign : QString();
+    text += section->prefix;
+    text += section->thousands ? groupThousands(integer, locale.groupSeparator) : integer;
     if (!fraction.isEmpty())
-        text += locale.decimalPoint() + fraction;
-    text += section.suffix;
+        text += locale.decimalPoint + fraction;
+    text += section->suffix;
     return text;
 }
 

@@ -85,6 +85,16 @@ QString Query::sqlText() const {
     return m_sql.join(u'\n');
 }
 
+// A command runs its statement once per line it writes; the text is joined and converted again only
+// when the lines changed. Lines shared with the last text compare by their data, at no cost.
+const std::string& Query::statementText() const {
+    if (m_sql != m_statementLines || m_statementText.empty()) {
+        m_statementLines = m_sql;
+        m_statementText = sqlText().toStdString();
+    }
+    return m_statementText;
+}
+
 QStringList Query::sqlFromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -126,7 +136,7 @@ void Query::open() {
 void Query::bindAndFetch() {
     Database& db = database();
     engine::Connection& connection = db.connection();
-    const std::string sql = sqlText().toStdString();
+    const std::string& sql = statementText();
     engine::Cursor cursor = connection.query(sql, engineParams(connection, sql, m_params));
 
     const int columns = cursor.columnCount();
@@ -159,6 +169,7 @@ void Query::bindAndFetch() {
         m_fieldIndexByName.emplace(field->fieldName().toUpper(), field->index());
     m_rows = std::move(rows);
     m_editBuffer.reset();
+    m_locateIndex.reset();
     db.attach(this);
     m_attachedTo = &db;
 }
@@ -169,6 +180,7 @@ void Query::close() {
     m_editBuffer.reset();
     m_state = State::Inactive;
     m_rows.clear();
+    m_locateIndex.reset();
     m_fields.clear();
     m_fieldIndexByName.clear();
     m_current = -1;
@@ -187,7 +199,7 @@ void Query::detachFromDatabase() {
 
 void Query::execSQL() {
     engine::Connection& connection = database().connection();
-    const std::string sql = sqlText().toStdString();
+    const std::string& sql = statementText();
     m_rowsAffected = connection.execute(sql, engineParams(connection, sql, m_params));
 }
 
@@ -201,8 +213,11 @@ Field& Query::field(int index) const {
 }
 
 Field* Query::findField(const QString& name) const {
-    // Screens look fields up by name on every record move; a hash keeps that off the profile.
-    const auto found = m_fieldIndexByName.find(name.toUpper());
+    // Screens look fields up by name on every record move; a hash keeps that off the profile, and a
+    // name already in upper case (as screens write them) needs no upper-case copy.
+    auto found = m_fieldIndexByName.find(name);
+    if (found == m_fieldIndexByName.end())
+        found = m_fieldIndexByName.find(name.toUpper());
     return found == m_fieldIndexByName.end() ? nullptr : m_fields[static_cast<size_t>(found->second)].get();
 }
 
@@ -255,6 +270,15 @@ QVariant Query::valueAt(int record, int fieldIndex) const {
     if (record == m_current && m_editBuffer)
         return (*m_editBuffer)[fieldIndex];
     return storedValue(m_rows[record], fieldIndex);
+}
+
+engine::Value Query::engineValueAt(int record, int fieldIndex) const {
+    if (record < 0 || record >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return {};
+    const Record& row = m_rows[record];
+    if ((record == m_current && m_editBuffer) || row.edited)
+        return toEngineValue(valueAt(record, fieldIndex));
+    return row.fetched[static_cast<std::size_t>(fieldIndex)];
 }
 
 // ---- navigation
@@ -333,23 +357,44 @@ bool Query::locate(const QString& fieldName, const QVariant& value) {
     requireActive("Locate");
     checkBrowseMode();
     const int column = fieldByName(fieldName).index();
-    // Keys are numbers and screens locate one per line they walk: compare stored doubles directly
-    // instead of deciding each stored value's type again.
-    const bool numericKey = !value.isNull() && Field::dataTypeOf(value) == Field::DataType::Float;
-    const double key = numericKey ? value.toDouble() : 0;
-    for (int record = 0; record < recordCount(); ++record) {
-        const Record& row = m_rows[record];
-        const engine::Value* fetched = row.edited ? nullptr : &row.fetched[static_cast<std::size_t>(column)];
-        const bool same = numericKey && fetched && fetched->type() == engine::Value::Type::Number
-                              ? fetched->number() == key
-                              : sameValue(storedValue(row, column), value);
-        if (same) {
-            m_bof = m_eof = false;
-            moveTo(record);
-            return true;
+    int found = -1;
+    if (!value.isNull() && Field::dataTypeOf(value) == Field::DataType::Float) {
+        const NumberIndex& index = numberIndex(column);
+        const auto first = index.firstRecord.find(value.toDouble());
+        found = first == index.firstRecord.end() ? -1 : first->second;
+    } else {
+        for (int record = 0; record < recordCount() && found < 0; ++record) {
+            if (sameValue(storedValue(m_rows[record], column), value))
+                found = record;
         }
     }
-    return false;
+    if (found < 0)
+        return false;
+    m_bof = m_eof = false;
+    moveTo(found);
+    return true;
+}
+
+// A number finds only a number: a text that reads as one is another value, as the comparison of the
+// values themselves has it.
+const Query::NumberIndex& Query::numberIndex(int fieldIndex) {
+    if (m_locateIndex && m_locateIndex->fieldIndex == fieldIndex)
+        return *m_locateIndex;
+    NumberIndex index{fieldIndex, {}};
+    index.firstRecord.reserve(m_rows.size());
+    for (int record = 0; record < recordCount(); ++record) {
+        const Record& row = m_rows[record];
+        if (row.edited) {
+            const QVariant& edited = (*row.edited)[static_cast<std::size_t>(fieldIndex)];
+            if (Field::dataTypeOf(edited) == Field::DataType::Float)
+                index.firstRecord.try_emplace(edited.toDouble(), record);
+        } else if (const engine::Value& fetched = row.fetched[static_cast<std::size_t>(fieldIndex)];
+                   fetched.type() == engine::Value::Type::Number) {
+            index.firstRecord.try_emplace(fetched.number(), record);
+        }
+    }
+    m_locateIndex = std::move(index);
+    return *m_locateIndex;
 }
 
 // ---- in-memory editing
@@ -380,6 +425,7 @@ void Query::post() {
         return;
     m_rows[m_current].edited = std::move(*m_editBuffer);
     m_editBuffer.reset();
+    m_locateIndex.reset();
     m_state = State::Browse;
     emit stateChanged();
     emit dataChanged(m_current, -1);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -100,6 +101,9 @@ public:
 
     // Values of any record without moving the cursor (grids paint with them).
     QVariant valueAt(int record, int fieldIndex) const;
+    // The same value as the engine types it, without making a variant of it: grouping compares every
+    // record's value and needs no text of its own for each. Null outside the records.
+    engine::Value engineValueAt(int record, int fieldIndex) const;
 
     // In-memory editing of the current record.
     void edit();
@@ -142,10 +146,13 @@ private:
     void moveTo(int index);
     void fireAfterScroll();
     void bindAndFetch();
+    const std::string& statementText() const;
     void detachFromDatabase();
 
     QString m_databaseName;
     QStringList m_sql;
+    mutable QStringList m_statementLines; // the lines m_statementText was made of
+    mutable std::string m_statementText;
     std::map<QString, QVariant> m_params; // upper-case names
     State m_state = State::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
@@ -158,6 +165,14 @@ private:
     std::function<void(Query&)> m_afterOpen;
     std::function<void(Query&)> m_afterScroll;
     std::map<QString, QString> m_displayFormats; // upper-case field names
+    // Screens locate one numeric key per line they walk: the first record of each number in the field
+    // last located, built on the first such locate and dropped whenever the records change.
+    struct NumberIndex {
+        int fieldIndex = -1;
+        std::unordered_map<double, int> firstRecord;
+    };
+    std::optional<NumberIndex> m_locateIndex;
+    const NumberIndex& numberIndex(int fieldIndex);
     QPointer<Database> m_attachedTo;
     long long m_rowsAffected = 0;
 };

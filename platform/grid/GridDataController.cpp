@@ -4,10 +4,12 @@
 #include "platform/data/Query.h"
 
 #include <QDateTime>
-#include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace platform::grid {
 
@@ -29,19 +31,26 @@ ValueKind kindOf(const QVariant& value) {
     }
 }
 
-QString identityOf(const QVariant& value) {
-    switch (kindOf(value)) {
-    case ValueKind::Null:
-        return QStringLiteral("N");
-    case ValueKind::Number:
-        return QLatin1Char('F') + QString::number(value.toDouble(), 'g', 17);
-    case ValueKind::DateTime:
-        return QLatin1Char('D') + value.toDateTime().toString(Qt::ISODateWithMs);
-    case ValueKind::Text:
-        break;
+// Equal values of one field share a hash; a number that is whole hashes as its integer.
+struct EngineValueHash {
+    std::size_t operator()(const engine::Value& value) const {
+        switch (value.type()) {
+        case engine::Value::Type::Null:
+            return 0;
+        case engine::Value::Type::Number:
+            return std::hash<double>()(value.number());
+        case engine::Value::Type::Text:
+            return std::hash<std::string_view>()(value.textView());
+        case engine::Value::Type::DateTime: {
+            const engine::DateTime at = value.dateTime();
+            return std::hash<long long>()(
+                ((((at.year * 13LL + at.month) * 32 + at.day) * 24 + at.hour) * 60 + at.minute) * 60 +
+                at.second);
+        }
+        }
+        return 0;
     }
-    return QLatin1Char('S') + value.toString();
-}
+};
 
 // Nulls first, then numbers, date-times and texts, each ascending; texts as the operator's locale
 // orders them.
@@ -64,20 +73,19 @@ bool lessValue(const QVariant& a, const QVariant& b) {
 }
 
 // The rank of each record's value among the distinct values of the field: equal values share a
-// rank. Only the distinct values are compared, so locale-aware ordering stays cheap on many records.
+// rank. Records are told apart by the values as the engine types them, and only the distinct values
+// become variants and are compared, so locale-aware ordering stays cheap on many records.
 std::vector<int> rankRecords(const data::Query& query, int fieldIndex) {
     const int records = query.recordCount();
     std::vector<int> ranks(static_cast<size_t>(records));
     std::vector<QVariant> distinct;
-    QHash<QString, int> known;
+    std::unordered_map<engine::Value, int, EngineValueHash> known;
     for (int record = 0; record < records; ++record) {
-        const QVariant value = query.valueAt(record, fieldIndex);
-        auto it = known.constFind(identityOf(value));
-        if (it == known.constEnd()) {
-            it = known.insert(identityOf(value), static_cast<int>(distinct.size()));
-            distinct.push_back(value);
-        }
-        ranks[static_cast<size_t>(record)] = it.value();
+        const auto [it, added] =
+            known.try_emplace(query.engineValueAt(record, fieldIndex), static_cast<int>(distinct.size()));
+        if (added)
+            distinct.push_back(query.valueAt(record, fieldIndex));
+        ranks[static_cast<size_t>(record)] = it->second;
     }
     std::vector<int> order(distinct.size());
     std::iota(order.begin(), order.end(), 0);

@@ -5,6 +5,7 @@
 #include "platform/grid/GridStyle.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QPointer>
 
 #include <functional>
@@ -148,6 +149,7 @@ private:
     int headerHeight() const;
     int footerHeight() const;
     int columnHeaderHeight() const;
+    int captionWidth(const QString& caption) const;
     QFont contentFont() const;
     QFont partFont(const GridStyle& style) const;
     int rowAt(int y) const;
@@ -190,6 +192,9 @@ private:
     bool m_footerVisible = false;
     bool m_nextCellOnTab = false;
     bool m_nextCellOnEnter = false;
+    mutable QHash<QString, int> m_captionWidths; // in m_captionFont at m_captionDpi
+    mutable QFont m_captionFont;
+    mutable int m_captionDpi = 0;
     std::function<void(GridCellDrawArgs&)> m_customDraw;
     std::function<void()> m_dblClick;
 };

@@ -175,6 +175,27 @@ TEST_F(QueryTest, EditPostAndCancelStayInMemory) {
     EXPECT_FALSE(query.isModified(0));
 }
 
+// Locating a key keeps what it learnt of the field for the next key; an edit posted in between, or
+// still pending when the next locate starts, must be found all the same.
+TEST_F(QueryTest, LocateFindsKeysPostedSinceTheLastLocate) {
+    openLots();
+    auto& id = query.fieldByName(QStringLiteral("ID"));
+    ASSERT_TRUE(query.locate(QStringLiteral("ID"), 3));
+    query.edit();
+    id.setAsFloat(30);
+    query.post();
+    EXPECT_FALSE(query.locate(QStringLiteral("ID"), 3));
+    EXPECT_TRUE(query.locate(QStringLiteral("ID"), 30));
+    EXPECT_EQ(query.recNo(), 3);
+
+    ASSERT_TRUE(query.locate(QStringLiteral("ID"), 1));
+    query.edit();
+    id.setAsFloat(5);
+    EXPECT_TRUE(query.locate(QStringLiteral("ID"), 5)) << "the pending edit is posted before the search";
+    EXPECT_EQ(query.recNo(), 1);
+    EXPECT_FALSE(query.locate(QStringLiteral("ID"), QStringLiteral("5"))) << "a text is no number";
+}
+
 TEST_F(QueryTest, EditingAnEmptyOrClosedDatasetFails) {
     EXPECT_THROW(query.edit(), platform::Exception);
     EXPECT_THROW(query.next(), platform::Exception);
