@@ -11,6 +11,7 @@ packages=(
     poppler-utils                           # the reports' tests read their PDFs back
     python3                                 # the SOAP catalogue generator, run by the build
     xvfb openbox xdotool x11-utils          # the real-desktop tests: X server, window manager, input, xprop
+    time                                    # scripts/build-times.sh: each compile's time and peak memory
 )
 missing=()
 for p in "${packages[@]}"; do
