@@ -12,6 +12,17 @@ endif()
 # precompiled, a target with several sources parses them once.
 option(ORVAN_PRECOMPILE_HEADERS "Precompile the library headers that most sources include" ON)
 
+# lld links several times faster than the default linker, which the sanitizer build's debug
+# information and the many test programs feel most.
+option(ORVAN_FAST_LINKER "Link with lld when the compiler can use it" ON)
+if(ORVAN_FAST_LINKER)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld ORVAN_HAS_LLD)
+    if(ORVAN_HAS_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 set(ORVAN_SANITIZER_FLAGS)
 if(ORVAN_SANITIZE)
     set(ORVAN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

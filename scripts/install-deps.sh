@@ -12,6 +12,7 @@ packages=(
     python3                                 # the SOAP catalogue generator, run by the build
     xvfb openbox xdotool x11-utils          # the real-desktop tests: X server, window manager, input, xprop
     time                                    # scripts/build-times.sh: each compile's time and peak memory
+    lld                                     # links several times faster than the default linker
 )
 missing=()
 for p in "${packages[@]}"; do
