@@ -4,7 +4,7 @@
     soapgen.py unit  DESCRIPTION.soap OUT_DIR [PARTS]
                                                  -> OUT_DIR/<unit>.h, OUT_DIR/<unit>.cpp and, with
                                                     PARTS > 1, OUT_DIR/<unit>_2.cpp ... <unit>_PARTS.cpp
-                                                    holding shares of the classes
+                                                    holding shares of the classes and proxies
     soapgen.py index OUT_DIR UNIT...             -> OUT_DIR/Catalogue.h, OUT_DIR/Catalogue.cpp
 
 A description is line-based; '#' starts a comment; indented lines belong to the block above.
@@ -460,56 +460,69 @@ def source_head(u):
             f'namespace integration::soap::{u} {{', '', 'using namespace platform::soap;', '']
 
 
-def class_shares(unit, parts):
-    """The classes in as many contiguous shares of about equal size as there are source files: a
-    large unit in one file needs more memory to compile than a build machine should have to give one
-    compile. The first file also holds the proxies and the tables."""
-    classes = class_order(unit)
-    sizes = [len(gen_class_def(unit, t)) for t in classes]
-    target = (gen_source(unit, []).count('\n') + sum(sizes)) / parts
-    shares, load = [[]], gen_source(unit, []).count('\n')
-    for t, size in zip(classes, sizes):
-        if load >= target * len(shares) and len(shares) < parts:
-            shares.append([])
-        shares[-1].append(t)
-        load += size
-    return shares + [[] for _ in range(parts - len(shares))]
+def gen_type_def(unit, t):
+    """The description of an enumeration, array or string type (classes have gen_class_def)."""
+    o = []
+    n = ident(t['name'])
+    if t['kind'] == 'enum':
+        values = ', '.join(cstr(v) for v in t['values'])
+        o += [f'const TypeInfo& {n}_TypeInfo() {{',
+              f'    static const EnumInfo values = tables::enumInfo({{{values}}});',
+              f'    static const TypeInfo info = tables::enumType({cstr(t["name"])}, values);',
+              '    return info;', '}', '']
+    elif t['kind'] == 'array':
+        element = cpp_type(unit, t['of'])
+        o += [f'const TypeInfo& {n}_TypeInfo() {{',
+              f'    static const ArrayInfo array = ArrayOps<{element}>::info({type_ref(unit, t["of"])});',
+              f'    static const TypeInfo info = tables::arrayType({cstr(t["name"])}, array, &ArrayOps<{element}>::create,',
+              f'                                                   &ArrayOps<{element}>::destroy);',
+              '    return info;', '}', '']
+    elif t['kind'] == 'string':
+        o += [f'const TypeInfo& {n}_TypeInfo() {{',
+              f'    static const TypeInfo info = namedType({cstr(t["name"])}, types::string());',
+              '    return info;', '}', '']
+    return o
 
 
-def gen_part(unit, classes):
+def shares(unit, parts):
+    """The definitions of the classes and the proxies, as lists of lines, in as many contiguous shares
+    of about equal size as there are source files: a large unit in one file needs more memory to
+    compile than a build machine should have to give one compile. The first file also holds the
+    tables."""
+    pieces = [gen_type_def(unit, t) for t in unit.types if t['kind'] != 'class']
+    pieces += [gen_class_def(unit, t) for t in class_order(unit)]
+    pieces += [gen_interface_def(unit, itf) for itf in unit.interfaces]
+    base = gen_source(unit, []).count('\n')
+    total = base + sum(len(piece) for piece in pieces)
+    if parts > 1 and base >= total / parts:  # the tables fill the first file by themselves
+        return [[]] + shares_of(pieces, 0, parts - 1)
+    return shares_of(pieces, base, parts)
+
+
+def shares_of(pieces, base, parts):
+    target = (base + sum(len(piece) for piece in pieces)) / parts
+    out, load = [[]], base
+    for piece in pieces:
+        if load >= target * len(out) and len(out) < parts:
+            out.append([])
+        out[-1].append(piece)
+        load += len(piece)
+    return out + [[] for _ in range(parts - len(out))]
+
+
+def gen_part(unit, pieces):
     o = source_head(unit.name)
-    for t in classes:
-        o += gen_class_def(unit, t)
+    for piece in pieces:
+        o += piece
     o += [f'}} // namespace integration::soap::{unit.name}', '']
     return '\n'.join(o)
 
 
-def gen_source(unit, classes):
+def gen_source(unit, pieces):
     u = unit.name
     o = source_head(u)
-    for t in unit.types:
-        n = ident(t['name'])
-        if t['kind'] == 'enum':
-            values = ', '.join(cstr(v) for v in t['values'])
-            o += [f'const TypeInfo& {n}_TypeInfo() {{',
-                  f'    static const EnumInfo values = tables::enumInfo({{{values}}});',
-                  f'    static const TypeInfo info = tables::enumType({cstr(t["name"])}, values);',
-                  '    return info;', '}', '']
-        elif t['kind'] == 'array':
-            element = cpp_type(unit, t['of'])
-            o += [f'const TypeInfo& {n}_TypeInfo() {{',
-                  f'    static const ArrayInfo array = ArrayOps<{element}>::info({type_ref(unit, t["of"])});',
-                  f'    static const TypeInfo info = tables::arrayType({cstr(t["name"])}, array, &ArrayOps<{element}>::create,',
-                  f'                                                   &ArrayOps<{element}>::destroy);',
-                  '    return info;', '}', '']
-        elif t['kind'] == 'string':
-            o += [f'const TypeInfo& {n}_TypeInfo() {{',
-                  f'    static const TypeInfo info = namedType({cstr(t["name"])}, types::string());',
-                  '    return info;', '}', '']
-    for t in classes:
-        o += gen_class_def(unit, t)
-    for itf in unit.interfaces:
-        o += gen_interface_def(unit, itf)
+    for piece in pieces:
+        o += piece
     o.append('const platform::soap::UnitInfo& unitInfo() {')
     interfaces = table(o, 'tables::InterfaceRef', 'interfaceRows', [f'&{ident(i["name"])}::typeInfo' for i in unit.interfaces])
     types = table(o, 'tables::TypeRef', 'typeRows', [type_fn(unit, t['name']) for t in unit.types])
@@ -692,10 +705,10 @@ def main(argv):
             unit = parse(argv[2])
             if unit.name != Path(argv[2]).stem:
                 raise GenError(f'{argv[2]}: the unit is named {unit.name}, the file {Path(argv[2]).stem}')
-            shares = class_shares(unit, parts)
+            files = shares(unit, parts)
             write(Path(argv[3]) / f'{unit.name}.h', gen_header(unit))
-            write(Path(argv[3]) / f'{unit.name}.cpp', gen_source(unit, shares[0]))
-            for number, share in enumerate(shares[1:], 2):
+            write(Path(argv[3]) / f'{unit.name}.cpp', gen_source(unit, files[0]))
+            for number, share in enumerate(files[1:], 2):
                 write(Path(argv[3]) / f'{unit.name}_{number}.cpp', gen_part(unit, share))
         elif len(argv) >= 3 and argv[1] == 'index':
             gen_index(argv[2], argv[3:])
