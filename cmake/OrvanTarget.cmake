@@ -8,6 +8,21 @@ if(ORVAN_WERROR)
     list(APPEND ORVAN_WARNINGS -Werror)
 endif()
 
+# The standard library's, Qt's and GoogleTest's headers take most of a source file's compile time;
+# precompiled, a target with several sources parses them once.
+option(ORVAN_PRECOMPILE_HEADERS "Precompile the library headers that most sources include" ON)
+
+# lld links several times faster than the default linker, which the sanitizer build's debug
+# information and the many test programs feel most.
+option(ORVAN_FAST_LINKER "Link with lld when the compiler can use it" ON)
+if(ORVAN_FAST_LINKER)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld ORVAN_HAS_LLD)
+    if(ORVAN_HAS_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 set(ORVAN_SANITIZER_FLAGS)
 if(ORVAN_SANITIZE)
     set(ORVAN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -17,8 +32,20 @@ if(ORVAN_SANITIZE)
     add_link_options(${ORVAN_SANITIZER_FLAGS})
 endif()
 
+# orvan_precompile_headers(target header...) — precompiles the headers for a target of several sources
+# (a precompiled header costs about two parses of its headers: it pays from two sources on).
+function(orvan_precompile_headers target)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources source_count)
+    if(ORVAN_PRECOMPILE_HEADERS AND source_count GREATER 1)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
+
 function(orvan_target_settings target)
     target_compile_options(${target} PRIVATE ${ORVAN_WARNINGS})
+    orvan_precompile_headers(${target} ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeaders.h)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
         if(NOT ORVAN_SANITIZE)
@@ -33,6 +60,7 @@ function(orvan_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     orvan_target_settings(${name})
+    orvan_precompile_headers(${name} ${PROJECT_SOURCE_DIR}/tests/support/PrecompiledHeaders.h)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()

@@ -13,6 +13,8 @@ packages=(
     xvfb openbox xdotool x11-utils          # the real-desktop tests: X server, window manager, input, xprop
     dpkg-dev file lintian                   # the Debian packages: dpkg-shlibdeps computes their Depends, file
                                             # finds their binaries for it, lintian checks them
+    time                                    # scripts/build-times.sh: each compile's time and peak memory
+    lld                                     # links several times faster than the default linker
 )
 missing=()
 for p in "${packages[@]}"; do

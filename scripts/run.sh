@@ -6,9 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-build=${ORVAN_BUILD:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVAN_BUILD_TESTS=OFF -DORVAN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
+source scripts/lib/build-options.sh
+# The Release build of scripts/test.sh, configured the same way, so that neither command compiles
+# what the other has compiled; only what the screen needs is built here.
+build=${ORVAN_BUILD:-${ORVAN_RELEASE_BUILD:-build-release}}
+cmake -S . -B "$build" "${release_options[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target orvan-host orvan-demo orvan-sql
 bin="$build/bin"
 export ORVAN_CONFIG=${ORVAN_CONFIG:-$PWD/var/orvan.ini}
 "$bin/orvan-demo" --config "$ORVAN_CONFIG" --create-if-absent

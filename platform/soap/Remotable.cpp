@@ -67,4 +67,21 @@ void clearSlot(const TypeInfo& type, void* slot) {
     }
 }
 
+TypeInfo objectType(const char* name, const ClassInfo& cls, void* (*createSlot)(), void (*destroySlot)(void*),
+                    TRemotable* (*object)(const void*), void (*setObject)(void*, TRemotable*)) {
+    TypeInfo t{TypeKind::Class, name};
+    t.cls = &cls;
+    t.createSlot = createSlot;
+    t.destroySlot = destroySlot;
+    t.object = object;
+    t.setObject = setObject;
+    return t;
+}
+
+TypeInfo namedType(const char* name, const TypeInfo& base) {
+    TypeInfo t = base;
+    t.name = name;
+    return t;
+}
+
 } // namespace platform::soap

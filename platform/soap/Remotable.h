@@ -105,27 +105,25 @@ template <class T> void freeObject(T*& object) {
     delete owned;
 }
 
-// Type descriptions for generated code.
+// Type descriptions for generated code: the few operations that must know the C++ type.
+template <class T> struct ObjectSlot {
+    static void* create() { return new T*(nullptr); }
+    static void destroy(void* slot) {
+        T** object = static_cast<T**>(slot);
+        delete *object;
+        delete object;
+    }
+    static TRemotable* get(const void* slot) { return *static_cast<T* const*>(slot); }
+    static void set(void* slot, TRemotable* value) { *static_cast<T**>(slot) = static_cast<T*>(value); }
+};
+
+TypeInfo objectType(const char* name, const ClassInfo& cls, void* (*createSlot)(), void (*destroySlot)(void*),
+                    TRemotable* (*object)(const void*), void (*setObject)(void*, TRemotable*));
+
 template <class T> const TypeInfo& classTypeInfo(const char* name) {
-    static const TypeInfo info = [name] {
-        TypeInfo t{TypeKind::Class, name};
-        t.cls = &T::staticClassInfo();
-        t.createSlot = [] {
-            return static_cast<void*>(new T*(nullptr));
-        };
-        t.destroySlot = [](void* slot) {
-            T** object = static_cast<T**>(slot);
-            delete *object;
-            delete object;
-        };
-        t.object = [](const void* slot) -> TRemotable* {
-            return *static_cast<T* const*>(slot);
-        };
-        t.setObject = [](void* slot, TRemotable* value) {
-            *static_cast<T**>(slot) = static_cast<T*>(value);
-        };
-        return t;
-    }();
+    static const TypeInfo info =
+        objectType(name, T::staticClassInfo(), &ObjectSlot<T>::create, &ObjectSlot<T>::destroy,
+                   &ObjectSlot<T>::get, &ObjectSlot<T>::set);
     return info;
 }
 
@@ -140,50 +138,10 @@ template <class E> struct ArrayOps {
             freeObjects(*array);
         delete array;
     }
+    static ArrayInfo info(const TypeInfo& element) { return {&element, &size, &at, &resize}; }
 };
 
-// Each generated array type calls this once with its own tag, so that two arrays of the same element
-// type registered under different names stay two types.
-template <class E, class Tag> const TypeInfo& arrayTypeInfo(const char* name, const TypeInfo& element) {
-    static const ArrayInfo array{&element, &ArrayOps<E>::size, &ArrayOps<E>::at, &ArrayOps<E>::resize};
-    static const TypeInfo info = [name] {
-        TypeInfo t{TypeKind::Array, name};
-        t.array = &array;
-        t.createSlot = &ArrayOps<E>::create;
-        t.destroySlot = &ArrayOps<E>::destroy;
-        return t;
-    }();
-    return info;
-}
-
-template <class E> const TypeInfo& enumTypeInfo(const char* name, std::vector<QString> values) {
-    static const EnumInfo enumeration{
-        std::move(values), [](const void* slot) { return static_cast<int>(*static_cast<const E*>(slot)); },
-        [](void* slot, int ordinal) {
-            *static_cast<E*>(slot) = static_cast<E>(ordinal);
-        }};
-    static const TypeInfo info = [name] {
-        TypeInfo t{TypeKind::Enumeration, name};
-        t.enumeration = &enumeration;
-        t.createSlot = [] {
-            return static_cast<void*>(new E{});
-        };
-        t.destroySlot = [](void* slot) {
-            delete static_cast<E*>(slot);
-        };
-        return t;
-    }();
-    return info;
-}
-
 // A type registered under its own name that holds a built-in scalar (a schema string type).
-template <class Tag> const TypeInfo& namedTypeInfo(const char* name, const TypeInfo& base) {
-    static const TypeInfo info = [name, &base] {
-        TypeInfo t = base;
-        t.name = name;
-        return t;
-    }();
-    return info;
-}
+TypeInfo namedType(const char* name, const TypeInfo& base);
 
 } // namespace platform::soap
