@@ -2,6 +2,7 @@
 
 #include "engine/Error.h"
 
+#include "ChainPart.h"
 #include "NumberText.h"
 #include "OracleFormatFunctions.h"
 #include "OracleTextFunctions.h"
@@ -106,9 +107,9 @@ void substrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 void concatFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         std::string joined;
-        for (int i = 0; i < argc; ++i) {
-            if (!isNull(argv[i]))
-                joined += textOf(argv[i]);
+        for (sqlite3_value* operand : chainOperands(argc, argv)) {
+            if (!isNull(operand))
+                joined += textOf(operand);
         }
         resultText(context, joined);
     });
@@ -321,24 +322,26 @@ ChainValue multiplyOrDivide(const ChainValue& left, bool divide, sqlite3_value* 
 }
 
 // A chain of arithmetic operators in one call: operand, operator, operand, ... folded from left to
-// right, so that a long sum never becomes one nested call per operator. A NULL operand gives NULL.
+// right, so that a long sum never becomes one nested call per operator. A longer chain than one call
+// takes comes in parts (ChainPart.h). A NULL operand gives NULL.
 void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
-        if (argc % 2 == 0)
+        const std::vector<sqlite3_value*> operands = chainOperands(argc, argv);
+        if (operands.size() % 2 == 0)
             throw Error(909, "invalid number of arguments (orvan_arithmetic)");
-        for (int i = 0; i < argc; i += 2) {
-            if (isNull(argv[i])) {
+        for (std::size_t i = 0; i < operands.size(); i += 2) {
+            if (isNull(operands[i])) {
                 sqlite3_result_null(context);
                 return;
             }
         }
-        ChainValue value = chainValueOf(argv[0]);
-        for (int i = 1; i + 1 < argc; i += 2) {
-            const std::string operation = textOf(argv[i]);
+        ChainValue value = chainValueOf(operands[0]);
+        for (std::size_t i = 1; i + 1 < operands.size(); i += 2) {
+            const std::string operation = textOf(operands[i]);
             if (operation == "+" || operation == "-")
-                value = addOrSubtract(value, operation == "-", argv[i + 1]);
+                value = addOrSubtract(value, operation == "-", operands[i + 1]);
             else if (operation == "*" || operation == "/")
-                value = multiplyOrDivide(value, operation == "/", argv[i + 1]);
+                value = multiplyOrDivide(value, operation == "/", operands[i + 1]);
             else
                 throw Error(Error::Internal, "unknown arithmetic operator " + operation);
         }
@@ -455,6 +458,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
         define(db, "substr", argc, substrFunction);
     define(db, "concat", -1, concatFunction);
     define(db, "orvan_arithmetic", -1, arithmeticFunction);
+    registerChainPart(db);
     define(db, "add_months", 2, addMonthsFunction);
     define(db, "last_day", 1, lastDayFunction);
     for (const int argc : {1, 2}) {

@@ -60,7 +60,7 @@ const std::vector<Hostile> hostile = {
      "1|600"},
     {"MixedPrecedence", "SELECT 10 - 2 * 3 + 8 / 4 - 1, 2 * 3 / 4 FROM DUAL", 0, "5|1.5"},
     {"DateChain", "SELECT DATA_ABATE + 3 - DATA_ABATE - 1 FROM ORVAN_PEC.ORDEM WHERE ID = 1", 0, "2"},
-    {"ChainBeyondTheDatabaseParser", "SELECT " + repeated("1", 10000, " + ") + " FROM DUAL", 900, nullptr},
+    {"ChainOfTenThousandTerms", "SELECT " + repeated("1", 10000, " + ") + " FROM DUAL", 0, "10000"},
 };
 // clang-format on
 

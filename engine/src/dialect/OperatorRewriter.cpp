@@ -105,8 +105,10 @@ void moveRange(Sequence& from, std::size_t first, std::size_t last, Sequence& to
 }
 
 // The call a chain of operators becomes. SQLite takes at most 127 arguments in a call, so a longer
-// chain goes on in a call whose first argument is the call before it: 1,000 terms nest 16 deep,
-// not 999. Operands are moved into the call's argument list, never copied.
+// chain is cut into parts of 127 arguments, orvan_chain_part(...) each, and parts into parts again
+// when there are more than 127 of them: the call that folds the chain gets every operand, in order,
+// through its parts. A million operands nest four calls deep, so neither SQLite's parser nor any walk
+// of the tree meets a depth that grows with the chain. Operands are moved, never copied.
 class ChainCall {
 public:
     ChainCall(const char* function, bool passesOperators)
@@ -114,41 +116,53 @@ public:
         , m_passesOperators(passesOperators) {}
 
     // The first operand: nodes first..last of `level`.
-    void start(Sequence& level, std::size_t first, std::size_t last) {
-        moveRange(level, first, last, m_inside);
-        m_arguments = 1;
-    }
+    void start(Sequence& level, std::size_t first, std::size_t last) { addArgument(level, first, last); }
 
     void add(const std::string& operation, Sequence& level, std::size_t first, std::size_t last) {
-        if (m_arguments + (m_passesOperators ? 2 : 1) > maxArguments) {
-            Sequence previous = finish();
-            std::move(previous.begin(), previous.end(), std::back_inserter(m_inside));
-            m_arguments = 1;
-        }
-        if (m_passesOperators) {
-            m_inside.push_back(Node::symbol(","));
-            m_inside.push_back(Node::string(operation));
-            ++m_arguments;
-        }
-        m_inside.push_back(Node::symbol(","));
-        moveRange(level, first, last, m_inside);
-        ++m_arguments;
+        if (m_passesOperators)
+            m_arguments.push_back({Node::string(operation)});
+        addArgument(level, first, last);
     }
 
     Sequence finish() {
-        Sequence call;
-        call.push_back(Node::word(m_function));
-        call.push_back(Node::group(std::move(m_inside)));
-        m_inside = Sequence();
-        return call;
+        while (m_arguments.size() > maxArguments) {
+            std::vector<Sequence> parts;
+            parts.reserve(m_arguments.size() / maxArguments + 1);
+            for (std::size_t at = 0; at < m_arguments.size(); at += maxArguments)
+                parts.push_back(
+                    call("orvan_chain_part", at, std::min(m_arguments.size(), at + maxArguments)));
+            m_arguments = std::move(parts);
+        }
+        Sequence whole = call(m_function, 0, m_arguments.size());
+        m_arguments.clear();
+        return whole;
     }
 
 private:
     static constexpr std::size_t maxArguments = 127;
+
+    void addArgument(Sequence& level, std::size_t first, std::size_t last) {
+        m_arguments.emplace_back();
+        moveRange(level, first, last, m_arguments.back());
+    }
+
+    // function(arguments[first], ..., arguments[end - 1])
+    Sequence call(const char* function, std::size_t first, std::size_t end) {
+        Sequence inside;
+        for (std::size_t i = first; i < end; ++i) {
+            if (i > first)
+                inside.push_back(Node::symbol(","));
+            std::move(m_arguments[i].begin(), m_arguments[i].end(), std::back_inserter(inside));
+        }
+        Sequence out;
+        out.push_back(Node::word(function));
+        out.push_back(Node::group(std::move(inside)));
+        return out;
+    }
+
     const char* m_function;
     bool m_passesOperators;
-    Sequence m_inside;
-    std::size_t m_arguments = 0;
+    std::vector<Sequence> m_arguments;
 };
 
 enum class Chain { Multiplicative, Additive, Concatenation };
