@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -117,6 +118,37 @@ Error notNullViolation(const std::string& detail) {
     return Error(Error::CannotInsertNull,
                  "cannot insert NULL into (" + quoted + "\"" + upper(detail.substr(dot + 1)) + "\")");
 }
+// A statement past one of the stand-in database's limits: valid, but to be written smaller. Oracle's
+// own error where Oracle has one for the limit, otherwise one that names the limit and its figure.
+std::optional<Error> limitError(const std::string& message) {
+    auto refused = [&](const std::string& limit) {
+        return Error(Error::UnsupportedSyntax,
+                     "invalid SQL statement: " + limit + " is beyond the stand-in's limit (" + message + ")");
+    };
+    if (message == "parser stack overflow")
+        return refused("expressions nested too deeply for the database (function calls nested about 30 "
+                       "deep, parentheses about 100 deep)");
+    if (message.starts_with("Expression tree is too large"))
+        return refused(
+            "expressions nested too deeply for the database (an expression tree deeper than 1000)");
+    if (message.starts_with("too many arguments on function "))
+        return Error(939, "too many arguments for function (" + message.substr(31) +
+                              ": the stand-in takes at most 127)");
+    if (message == "too many columns in result set" || message.starts_with("too many columns on "))
+        return Error(1792, "maximum number of columns in a table or view is 1000 (" + message + ")");
+    if (message == "too many SQL variables")
+        return refused("more than 32766 bind values");
+    if (message == "too many terms in compound SELECT")
+        return refused("more than 500 queries joined by UNION, INTERSECT or MINUS");
+    if (message.starts_with("at most ") && message.ends_with(" tables in a join"))
+        return refused("a join of more than " + message.substr(8, message.size() - 8 - 17) + " tables");
+    if (message == "LIKE or GLOB pattern too complex")
+        return refused("a LIKE pattern longer than 50000 bytes");
+    if (message.starts_with("too many ") || message == "statement too long" ||
+        message == "string or blob too big")
+        return refused("a statement this large");
+    return std::nullopt;
+}
 } // namespace
 
 std::string oracleObjectName(const std::string& physicalName) {
@@ -173,11 +205,8 @@ Error translateSqliteMessage(const std::string& message, int resultCode, Transla
         return Error(909, "invalid number of arguments (" + message.substr(38) + ")");
     if (message.find("syntax error") != std::string::npos || message.starts_with("incomplete input"))
         return Error(Error::UnsupportedSyntax, "invalid SQL statement (" + message + ")");
-    // Valid, but nested deeper than the database's parser takes: a statement to simplify, not a fault.
-    if (message == "parser stack overflow" || message.starts_with("Expression tree is too large"))
-        return Error(Error::UnsupportedSyntax,
-                     "invalid SQL statement: expressions nested too deeply for the database (" + message +
-                         ")");
+    if (auto limit = limitError(message))
+        return *limit;
     return Error(Error::Internal, "internal error code, arguments: [" + message + "]");
 }
 

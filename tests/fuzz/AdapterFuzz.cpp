@@ -59,6 +59,28 @@ bool skipped(const fs::path& relative) {
     return first.starts_with("build") || first.starts_with(".") || first == "var";
 }
 
+// A seed too large to keep as it is writes "{repeat N:text}" for text written N times: the crash of a
+// ten-megabyte statement is a line of its file.
+std::string expandRepeats(const std::string& text) {
+    static constexpr std::string_view open = "{repeat ";
+    std::string out;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t mark = text.find(open, at);
+        const std::size_t colon = mark == std::string::npos ? mark : text.find(':', mark);
+        const std::size_t close = colon == std::string::npos ? colon : text.find('}', colon);
+        if (close == std::string::npos)
+            return out + text.substr(at);
+        out += text.substr(at, mark - at);
+        const auto times = std::stoull(text.substr(mark + open.size(), colon - mark - open.size()));
+        const std::string piece = text.substr(colon + 1, close - colon - 1);
+        out.reserve(out.size() + piece.size() * times);
+        for (unsigned long long i = 0; i < times; ++i)
+            out += piece;
+        at = close + 1;
+    }
+}
+
 // Every .sql file under the root, whole and cut into its statements (a ";" or "/" ending a line).
 std::vector<std::string> seeds(const fs::path& root) {
     std::vector<std::string> out;
@@ -74,7 +96,7 @@ std::vector<std::string> seeds(const fs::path& root) {
     }
     std::sort(files.begin(), files.end()); // the same order wherever the tree was checked out
     for (const fs::path& file : files) {
-        const std::string text = readFile(file);
+        const std::string text = expandRepeats(readFile(file));
         out.push_back(text);
         std::string current;
         std::size_t start = 0;
@@ -95,6 +117,9 @@ std::vector<std::string> seeds(const fs::path& root) {
     }
     return out;
 }
+
+// Seeds beyond this size are tried whole, and mutated (or spliced in) by a piece of this size only.
+constexpr std::size_t mutatedBytes = 64 * 1024;
 
 const std::vector<std::string_view> dictionary = {"(+)",
                                                   ",",
@@ -154,6 +179,8 @@ const std::vector<std::string_view> dictionary = {"(+)",
 
 std::string mutate(const std::vector<std::string>& corpus, Random& random) {
     std::string text = corpus[random.below(corpus.size())];
+    if (text.size() > mutatedBytes)
+        text.resize(mutatedBytes); // its head: repeating pieces of megabytes would take the run's time
     const std::size_t steps = 1 + random.below(4);
     for (std::size_t step = 0; step < steps; ++step) {
         const std::size_t at = random.below(text.size() + 1);
@@ -178,7 +205,7 @@ std::string mutate(const std::vector<std::string>& corpus, Random& random) {
         }
         case 4: { // the head of another statement spliced in
             const std::string& other = corpus[random.below(corpus.size())];
-            text = text.substr(0, at) + other.substr(random.below(other.size() + 1));
+            text = text.substr(0, at) + other.substr(random.below(other.size() + 1), mutatedBytes);
             break;
         }
         case 5: // cut short

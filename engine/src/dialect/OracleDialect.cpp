@@ -1,11 +1,13 @@
 #include "engine/OracleDialect.h"
 
+#include "StatementLimits.h"
 #include "StatementRewriter.h"
 #include "Tokenizer.h"
 
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace engine {
 
@@ -21,8 +23,10 @@ TranslationCache& cache() {
     return instance;
 }
 
-void addUnique(std::vector<std::string>& list, const std::string& value) {
-    if (std::find(list.begin(), list.end(), value) == list.end())
+// Keeps the order of first use; the set keeps a statement of many names from a quadratic search.
+void addUnique(std::vector<std::string>& list, std::unordered_set<std::string>& seen,
+               const std::string& value) {
+    if (seen.insert(value).second)
         list.push_back(value);
 }
 
@@ -45,6 +49,7 @@ std::shared_ptr<const Translation> OracleDialect::translate(const std::string& o
         if (const auto found = cache().entries.find(oracleSql); found != cache().entries.end())
             return found->second;
     }
+    dialect::checkStatementSize(oracleSql);
     const auto tokens = dialect::tokenize(oracleSql);
     if (isSetRole(tokens)) {
         // Never cached and never kept: the text holds the role's password.
@@ -53,12 +58,15 @@ std::shared_ptr<const Translation> OracleDialect::translate(const std::string& o
         return translation;
     }
     auto translation = std::make_shared<Translation>(dialect::translateTokens(tokens));
+    std::unordered_set<std::string> parameters,
+        aliases(translation->quotedAliases.begin(), translation->quotedAliases.end());
     for (const auto& token : tokens) {
         if (token.kind == dialect::TokenKind::Parameter)
-            addUnique(translation->parameterNames, token.text);
+            addUnique(translation->parameterNames, parameters, token.text);
         else if (token.kind == dialect::TokenKind::QuotedName)
-            addUnique(translation->quotedAliases, token.text);
+            addUnique(translation->quotedAliases, aliases, token.text);
     }
+    dialect::checkBindValues(translation->parameterNames.size());
     std::lock_guard lock(cache().mutex);
     if (cache().entries.size() >= TranslationCache::capacity)
         cache().entries.clear();

@@ -1,9 +1,11 @@
 #include "StatementRewriter.h"
 
+#include "BooleanChains.h"
 #include "ExpressionRewriter.h"
 #include "OuterJoinRewriter.h"
 #include "PseudoColumnRewriter.h"
 #include "SelectBlock.h"
+#include "StatementLimits.h"
 #include "SyntaxTree.h"
 
 #include "engine/Error.h"
@@ -48,6 +50,7 @@ void rewriteLevel(Sequence& level, const StatementContext& context) {
     rewriteExpressions(level, context);
     if (query)
         forEachSelectBlock(level, rewriteOuterJoins);
+    groupLongBooleanChains(level);
 }
 
 // Rewrites the tail of a level that starts at a SELECT (INSERT ... SELECT) as a query of its own.
@@ -155,6 +158,7 @@ Adapted adaptStatement(const std::vector<Token>& tokens) {
     Sequence statement = buildTree(tokens);
     if (statement.empty())
         throw Error(900, "invalid SQL statement (empty)");
+    checkQueryLimits(statement);
     const StatementContext context = collectContext(statement);
     const Node& first = statement[0];
     Adapted adapted;
