@@ -11,7 +11,7 @@ namespace engine::dialect {
 // refused naming the limit, never left to a crash or to SQLite's internal message.
 
 // The longest Oracle text the adapter takes: its tokens and tree take some four hundred times the
-// text at worst (a sum of single digits), so this keeps a translation within half a gigabyte and ten
+// text at worst (a sum of single digits), so this keeps a statement within half a gigabyte and a few
 // seconds. Statements a program builds (a thousand values IN a list, thousands of bind names) stay
 // far below it.
 constexpr std::size_t maxStatementBytes = 1024 * 1024;
