@@ -102,13 +102,14 @@ void substrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     });
 }
 
-// The || operator and CONCAT: a NULL operand adds nothing; only all-NULL operands give NULL.
+// The || operator and CONCAT: a NULL operand adds nothing; only all-NULL operands give NULL. Dates
+// are written as NLS_DATE_FORMAT says.
 void concatFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         std::string joined;
         for (int i = 0; i < argc; ++i) {
             if (!isNull(argv[i]))
-                joined += textOf(argv[i]);
+                joined += implicitText(argv[i], sessionNls(context));
         }
         resultText(context, joined);
     });
@@ -453,7 +454,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "currval", 1, currvalFunction, state, false);
     for (const int argc : {2, 3})
         define(db, "substr", argc, substrFunction);
-    define(db, "concat", -1, concatFunction);
+    define(db, "concat", -1, concatFunction, state);
     define(db, "orvan_arithmetic", -1, arithmeticFunction);
     define(db, "add_months", 2, addMonthsFunction);
     define(db, "last_day", 1, lastDayFunction);

@@ -282,6 +282,25 @@ void convertComparedTexts(Sequence& level) {
     }
 }
 
+// Oracle matches a date with LIKE as the text NLS_DATE_FORMAT makes of it: the left operand of
+// [NOT] LIKE goes through orvan_like_operand, which leaves any other value as it is.
+void matchDatesAsText(Sequence& level) {
+    for (std::size_t i = 1; i < level.size(); ++i) {
+        if (!level[i].isWord("LIKE"))
+            continue;
+        const std::size_t last = level[i - 1].isWord("NOT") ? i - 2 : i - 1;
+        if (last >= level.size() || (isReservedWord(level[last]) && !level[last].isWord("END")))
+            continue; // NULL LIKE ..., or nothing before it: SQLite gives the answer or the error
+        const std::size_t first = primaryStart(level, last);
+        Sequence operand(std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(first)),
+                         std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(last + 1)));
+        level.erase(level.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                    level.begin() + static_cast<std::ptrdiff_t>(last + 1));
+        level[first] = Node::group(functionCall("orvan_like_operand", std::move(operand)));
+        i = first + (i - last);
+    }
+}
+
 // Rewrites the name at `i`; returns the number of nodes that replaced it (and its argument group).
 std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& context) {
     const Node& node = level[i];
@@ -376,6 +395,7 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
     }
     orderNullsAsOracle(level);
     rewriteOperators(level);
+    matchDatesAsText(level);
     convertComparedTexts(level);
 }
 
