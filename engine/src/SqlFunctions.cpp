@@ -3,6 +3,7 @@
 #include "engine/Error.h"
 
 #include "NumberText.h"
+#include "OracleByteFunctions.h"
 #include "OracleFormatFunctions.h"
 #include "OracleTextFunctions.h"
 #include "ServerModules.h"
@@ -177,6 +178,7 @@ void lowerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 
 enum class TrimSide { Left = 1, Right = 2, Both = 3 };
 
+// The set is a set of characters: a byte of a multibyte character never goes on its own.
 template <TrimSide side> void trimFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(context);
@@ -184,17 +186,22 @@ template <TrimSide side> void trimFunction(sqlite3_context* context, int argc, s
     }
     const std::string text = textOf(argv[0]);
     const std::string set = argc > 1 ? textOf(argv[1]) : std::string(" ");
+    const auto offsets = characterOffsets(text);
+    const auto inSet = [&](std::size_t character) {
+        return set.find(text.substr(offsets[character], offsets[character + 1] - offsets[character])) !=
+               std::string::npos;
+    };
     std::size_t first = 0;
-    std::size_t last = text.size();
+    std::size_t last = offsets.size() - 1; // characters [first, last)
     if (static_cast<int>(side) & static_cast<int>(TrimSide::Left)) {
-        while (first < last && set.find(text[first]) != std::string::npos)
+        while (first < last && inSet(first))
             ++first;
     }
     if (static_cast<int>(side) & static_cast<int>(TrimSide::Right)) {
-        while (last > first && set.find(text[last - 1]) != std::string::npos)
+        while (last > first && inSet(last - 1))
             --last;
     }
-    resultText(context, text.substr(first, last - first));
+    resultText(context, text.substr(offsets[first], offsets[last] - offsets[first]));
 }
 
 void replaceFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -474,6 +481,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "greatest", -1, extremeFunction<true>);
     define(db, "least", -1, extremeFunction<false>);
     registerOracleTextFunctions(db);
+    registerOracleByteFunctions(db, state);
     registerOracleFormatFunctions(db, state);
 }
 

@@ -75,6 +75,24 @@ const Case cases[] = {
      "SELECT TO_DATE('terça-feira, 05/03/2024', 'DAY, DD/MM/YYYY'), TO_DATE('TER 05/03/2024', 'DY DD/MM/YYYY'), "
      "TO_DATE('3 05/03/2024', 'D DD/MM/YYYY') FROM DUAL",
      "2024-03-05 00:00:00|2024-03-05 00:00:00|2024-03-05 00:00:00"},
+    // TRIM's ANSI forms; a character, never a byte, is trimmed.
+    {"TrimForms", Nls::Engine,
+     "SELECT TRIM(LEADING '0' FROM '00120'), TRIM(TRAILING 'x' FROM 'axxx'), TRIM(BOTH '*' FROM '**a*b**'), "
+     "TRIM('ç' FROM 'çãoç'), TRIM(LEADING FROM '  a  ') || '|', TRIM('x' FROM 'xxx'), TRIM(NULL FROM 'a') FROM DUAL",
+     "120|a|a*b|ão|a  ||~|~"},
+    {"TrimSetsOfMultibyteCharacters", Nls::Engine,
+     "SELECT LTRIM('ãb', 'ç'), RTRIM('aççã', 'ãç'), LTRIM('ççx', 'ç') FROM DUAL", "ãb|a|x"},
+    // Bytes of AL32UTF8: ç and ã take two, € three.
+    {"LengthInBytes", Nls::Brazil,
+     "SELECT LENGTHB('ação'), LENGTHB(12.5), LENGTHB(NULL), LENGTHB(DATE '2024-03-05') FROM DUAL", "6|4|~|10"},
+    {"SubstringInBytes", Nls::Engine,
+     "SELECT SUBSTRB('ação', 1, 3), SUBSTRB('ação', -3), SUBSTRB('ação', 0, 1), SUBSTRB('abc', 5), "
+     "SUBSTRB('abc', 2, 0) FROM DUAL", "aç|ão|a|~|~"},
+    {"PositionInBytes", Nls::Engine,
+     "SELECT INSTRB('ação ação', 'ão'), INSTRB('ação ação', 'ão', 1, 2), INSTRB('ação ação', 'ão', -1), "
+     "INSTRB('ação ação', 'ão', 5), INSTRB('ação', 'x') FROM DUAL", "4|11|11|11|0"},
+    {"AsciiOfTheEncodedCharacter", Nls::Engine,
+     "SELECT ASCII('A'), ASCII('ção'), ASCII('€'), ASCII(NULL) FROM DUAL", "65|50087|14844588|~"},
 };
 // clang-format on
 
@@ -113,6 +131,9 @@ const Failure failures[] = {
     {"QuarterInInput", "SELECT TO_DATE('2024 1', 'YYYY Q') FROM DUAL", 1820, ""},
     {"DayNameOfAnotherDay", "SELECT TO_DATE('Monday 05/03/2024', 'Day DD/MM/YYYY') FROM DUAL", 900,
      "day of the week"},
+    {"TrimOfTwoCharacters", "SELECT TRIM('ab' FROM 'abc') FROM DUAL", 30001, ""},
+    {"SubstringThroughACharacter", "SELECT SUBSTRB('ação', 2, 1) FROM DUAL", 900, "SUBSTRB"},
+    {"PositionOfNoOccurrence", "SELECT INSTRB('abc', 'b', 1, 0) FROM DUAL", 1428, ""},
     {"SecondsOfDay", "SELECT TO_CHAR(SYSDATE, 'SSSSS') FROM DUAL", 900, "format element SSSSS"},
 };
 // clang-format on

@@ -112,6 +112,33 @@ Sequence extractCall(const Node& arguments) {
     return functionCall("orvan_extract", std::move(call));
 }
 
+// TRIM([LEADING | TRAILING | BOTH] [character] FROM text) as orvan_trim('L' | 'T' | 'B', character,
+// text); a blank when no character is named. TRIM(text) stays SQLite's call.
+bool trimCall(const Node& arguments, Sequence& replacement) {
+    const Sequence& inside = arguments.children;
+    const auto from =
+        std::find_if(inside.begin(), inside.end(), [](const Node& node) { return node.isWord("FROM"); });
+    if (from == inside.end())
+        return false;
+    auto first = inside.begin();
+    std::string side = "B";
+    if (first != from && first->isAnyWord({"LEADING", "TRAILING", "BOTH"})) {
+        side = first->upperName().substr(0, 1);
+        ++first;
+    }
+    if (from + 1 == inside.end() || (side == "B" && first == inside.begin() && first == from))
+        throw Error(936, "missing expression (TRIM ... FROM)");
+    Sequence call{Node::string(side), Node::symbol(",")};
+    if (first == from)
+        call.push_back(Node::string(" "));
+    else
+        call.insert(call.end(), first, from);
+    call.push_back(Node::symbol(","));
+    call.insert(call.end(), from + 1, inside.end());
+    replacement = functionCall("orvan_trim", std::move(call));
+    return true;
+}
+
 // LISTAGG(value [, separator]) [WITHIN GROUP (ORDER BY key [ASC|DESC] [NULLS FIRST|LAST], ...)] as
 // orvan_listagg(value, separator, key1, 'A' | 'D' with 'F' | 'L', key2, ...): the aggregate sorts
 // what it gathered itself. Returns the number of nodes it replaces.
@@ -317,6 +344,8 @@ std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& 
             replacement = decodeAsCase(level[i + 1]);
         else if (node.isWord("EXTRACT"))
             replacement = extractCall(level[i + 1]);
+        else if (node.isWord("TRIM") && trimCall(level[i + 1], replacement))
+            replaced = 2;
         else if (node.isWord("LISTAGG"))
             replaced = listaggCall(level, i, replacement);
         else if (node.isWord("NVL"))
