@@ -2,6 +2,7 @@
 
 #include "engine/Error.h"
 
+#include "IntervalFunctions.h"
 #include "NumberText.h"
 #include "OracleByteFunctions.h"
 #include "OracleFormatFunctions.h"
@@ -275,13 +276,17 @@ template <bool left> void padFunction(sqlite3_context* context, int argc, sqlite
     });
 }
 
-// One value of an arithmetic chain as it is folded from left to right: a number or a date.
+// One value of an arithmetic chain as it is folded from left to right: a number, a date or an
+// interval.
 struct ChainValue {
     std::optional<DateTime> date;
     double number = 0;
+    std::optional<Interval> interval = std::nullopt;
 };
 
 ChainValue chainValueOf(sqlite3_value* value) {
+    if (auto interval = intervalOf(value))
+        return {std::nullopt, 0, interval};
     if (auto date = dateOf(value))
         return {date, 0};
     return {std::nullopt, numberOf(value)};
@@ -298,9 +303,30 @@ ChainValue numberValue(double number) {
     return {std::nullopt, decimalResult(number)};
 }
 
+[[noreturn]] void invalidIntervalArithmetic() {
+    throw Error(30081, "invalid data type for datetime/interval arithmetic");
+}
+
+// An interval added to or taken from a date or an interval of its kind.
+ChainValue withInterval(const ChainValue& left, bool subtract, const ChainValue& right) {
+    if (left.interval && right.interval) {
+        if (left.interval->yearToMonth != right.interval->yearToMonth)
+            invalidIntervalArithmetic();
+        const long long amount = left.interval->amount + (subtract ? -1 : 1) * right.interval->amount;
+        return {std::nullopt, 0, Interval{left.interval->yearToMonth, amount}};
+    }
+    if (left.date)
+        return {addInterval(*left.date, *right.interval, subtract), 0};
+    if (right.date && !subtract)
+        return {addInterval(*right.date, *left.interval, false), 0};
+    invalidIntervalArithmetic();
+}
+
 // "+" and "-": days are added to a date, and two dates differ by days.
 ChainValue addOrSubtract(const ChainValue& left, bool subtract, sqlite3_value* operand) {
     const ChainValue right = chainValueOf(operand);
+    if (left.interval || right.interval)
+        return withInterval(left, subtract, right);
     if (left.date && right.date) {
         if (!subtract)
             throw Error(975, "cannot add two dates");
@@ -318,6 +344,9 @@ ChainValue addOrSubtract(const ChainValue& left, bool subtract, sqlite3_value* o
 
 // "*" and "/": decimal results, and a zero divisor refused as Oracle does.
 ChainValue multiplyOrDivide(const ChainValue& left, bool divide, sqlite3_value* operand) {
+    if (left.interval || intervalOf(operand))
+        throw Error(Error::UnsupportedSyntax, "invalid SQL statement: an INTERVAL multiplied or divided is "
+                                              "not supported by the Oracle adapter");
     if (left.date)
         throw Error(932, "inconsistent datatypes: expected NUMBER got DATE");
     const double right = numberOf(operand);
@@ -350,6 +379,10 @@ void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv
             else
                 throw Error(Error::Internal, "unknown arithmetic operator " + operation);
         }
+        if (value.interval)
+            throw Error(Error::UnsupportedSyntax, "invalid SQL statement: an INTERVAL value as a result "
+                                                  "(shown, compared or stored) is not supported by the "
+                                                  "Oracle adapter");
         if (value.date)
             resultDate(context, *value.date);
         else
@@ -482,6 +515,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "least", -1, extremeFunction<false>);
     registerOracleTextFunctions(db);
     registerOracleByteFunctions(db, state);
+    registerIntervalFunctions(db, state);
     registerOracleFormatFunctions(db, state);
 }
 

@@ -93,6 +93,24 @@ const Case cases[] = {
      "INSTRB('ação ação', 'ão', 5), INSTRB('ação', 'x') FROM DUAL", "4|11|11|11|0"},
     {"AsciiOfTheEncodedCharacter", Nls::Engine,
      "SELECT ASCII('A'), ASCII('ção'), ASCII('€'), ASCII(NULL) FROM DUAL", "65|50087|14844588|~"},
+    // INTERVAL literals move dates; MONTH and YEAR steps keep the day.
+    {"IntervalLiterals", Nls::Engine,
+     "SELECT DATE '2024-03-05' + INTERVAL '1' DAY, DATE '2024-03-05' + INTERVAL '2' HOUR - INTERVAL '30' MINUTE, "
+     "DATE '2024-01-31' + INTERVAL '1-2' YEAR TO MONTH, DATE '2024-03-05' + INTERVAL '1 02:03:04' DAY TO SECOND, "
+     "INTERVAL '1' DAY + DATE '2024-03-05', DATE '2024-03-05' + INTERVAL '100' DAY(3), "
+     "DATE '2024-03-05' - INTERVAL '-1' MONTH, DATA + INTERVAL '15' SECOND FROM ORDEM WHERE ID = 2",
+     "2024-03-06 00:00:00|2024-03-05 01:30:00|2025-03-31 00:00:00|2024-03-06 02:03:04|2024-03-06 00:00:00|"
+     "2024-06-13 00:00:00|2024-04-05 00:00:00|2024-01-05 13:45:15"},
+    {"NumberToInterval", Nls::Engine,
+     "SELECT DATE '2024-03-05' + NUMTODSINTERVAL(1.5, 'DAY'), DATE '2024-03-05' + NUMTOYMINTERVAL(1.5, 'year'), "
+     "DATE '2024-03-05' - NUMTODSINTERVAL(90, 'MINUTE') FROM DUAL",
+     "2024-03-06 12:00:00|2025-09-05 00:00:00|2024-03-04 22:30:00"},
+    {"TimestampsWhereDatesAnswerAlike", Nls::Engine,
+     "SELECT ID FROM ORDEM WHERE DATA >= TIMESTAMP '2024-01-05 13:45:00.000' "
+     "OR DATA < TIMESTAMP '2023-12-31 00:00:00' + INTERVAL '1' SECOND ORDER BY ID", "1;2"},
+    {"ToTimestampWrittenByAMask", Nls::Engine,
+     "SELECT TO_CHAR(TO_TIMESTAMP('05/03/2024 10:30', 'DD/MM/YYYY HH24:MI') + INTERVAL '90' MINUTE, 'DD/MM HH24:MI') "
+     "FROM DUAL", "05/03 12:00"},
 };
 // clang-format on
 
@@ -134,6 +152,24 @@ const Failure failures[] = {
     {"TrimOfTwoCharacters", "SELECT TRIM('ab' FROM 'abc') FROM DUAL", 30001, ""},
     {"SubstringThroughACharacter", "SELECT SUBSTRB('ação', 2, 1) FROM DUAL", 900, "SUBSTRB"},
     {"PositionOfNoOccurrence", "SELECT INSTRB('abc', 'b', 1, 0) FROM DUAL", 1428, ""},
+    {"MonthStepOntoAMissingDay", "SELECT DATE '2024-01-31' + INTERVAL '1' MONTH FROM DUAL", 1839, ""},
+    {"YearStepFromALeapDay", "SELECT DATE '2024-02-29' + NUMTOYMINTERVAL(1, 'YEAR') FROM DUAL", 1839, ""},
+    {"IntervalBeyondItsPrecision", "SELECT DATE '2024-03-05' + INTERVAL '100' DAY FROM DUAL", 1873, ""},
+    {"IntervalHourOutOfRange", "SELECT DATE '2024-03-05' + INTERVAL '1 25:00:00' DAY TO SECOND FROM DUAL", 1850, ""},
+    {"IntervalMonthOutOfRange", "SELECT DATE '2024-03-05' + INTERVAL '1-12' YEAR TO MONTH FROM DUAL", 1843, ""},
+    {"IntervalShown", "SELECT INTERVAL '1' DAY FROM DUAL", 900, "INTERVAL value outside date arithmetic"},
+    {"IntervalSumShown", "SELECT INTERVAL '1' DAY + INTERVAL '2' HOUR FROM DUAL", 900, "INTERVAL value as a result"},
+    {"IntervalMultiplied", "SELECT DATE '2024-03-05' + INTERVAL '1' DAY * 2 FROM DUAL", 900, "INTERVAL multiplied"},
+    {"IntervalsOfTwoKinds", "SELECT DATE '2024-03-05' + (INTERVAL '1' DAY + INTERVAL '1' MONTH) FROM DUAL", 30081,
+     ""},
+    {"TimestampShown", "SELECT TIMESTAMP '2024-03-05 10:30:00' FROM DUAL", 900, "TIMESTAMP"},
+    {"TimestampDifference",
+     "SELECT 1 FROM DUAL WHERE TIMESTAMP '2024-03-05 10:30:00' - TIMESTAMP '2024-03-04 10:30:00' > 0", 900,
+     "TIMESTAMP"},
+    {"TimestampWithFractions", "SELECT 1 FROM ORDEM WHERE DATA < TIMESTAMP '2024-03-05 10:30:00.5'", 900,
+     "fractions of a second"},
+    {"TimestampMaskWithFractions", "SELECT 1 FROM ORDEM WHERE DATA < TO_TIMESTAMP('05/03/2024 10:30:00.123', "
+     "'DD/MM/YYYY HH24:MI:SS.FF')", 900, "format element FF"},
     {"SecondsOfDay", "SELECT TO_CHAR(SYSDATE, 'SSSSS') FROM DUAL", 900, "format element SSSSS"},
 };
 // clang-format on

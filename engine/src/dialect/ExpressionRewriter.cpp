@@ -1,5 +1,6 @@
 #include "ExpressionRewriter.h"
 
+#include "IntervalRewriter.h"
 #include "OperatorRewriter.h"
 
 #include "engine/Error.h"
@@ -413,6 +414,8 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
             level[i + 1].text += " 00:00:00";
             level.erase(level.begin() + static_cast<std::ptrdiff_t>(i));
             ++i;
+        } else if (const std::size_t replaced = rewriteDatetimeLiteral(level, i)) {
+            i += replaced;
         } else if (node.kind == Node::Kind::String && node.text.empty()) {
             node = Node::word("NULL"); // Oracle has no empty string
             ++i;

@@ -1,6 +1,7 @@
 #include "StatementRewriter.h"
 
 #include "ExpressionRewriter.h"
+#include "IntervalRewriter.h"
 #include "OuterJoinRewriter.h"
 #include "PseudoColumnRewriter.h"
 #include "SelectBlock.h"
@@ -26,6 +27,7 @@ bool isWordToken(const Token& token, std::string_view upperCaseWord) {
 std::string finished(const Sequence& statement) {
     if (containsOuterJoinMark(statement))
         unsupported("an outer join (+) outside the WHERE clause of a SELECT");
+    rejectStrayDatetimeValues(statement);
     return emit(statement);
 }
 
