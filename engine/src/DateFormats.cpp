@@ -353,7 +353,9 @@ void requireRange(int value, int lowest, int highest, int code, const char* text
 
 // The fields a text gave, checked as each is read, as Oracle reports the first field in error.
 struct ReadFields {
-    DateTime date;
+    DateTime (*today)() = nullptr;
+    DateTime date{0, 0, 1, 0, 0, 0}; // year and month 0 until the text gives them
+    int currentYear() const { return today().year; }
     std::optional<int> hour12;
     std::optional<bool> afternoon;
     bool hour24 = false;
@@ -396,7 +398,7 @@ void readField(const std::string& text, std::size_t& at, const DateItem& item, c
         date.year = value;
         break;
     case DateElement::ShortYear:
-        date.year = date.year / 100 * 100 + value; // YY takes the current century
+        date.year = fields.currentYear() / 100 * 100 + value; // YY takes the current century
         break;
     case DateElement::RoundYear:
         date.year = digits > 2 ? value : (value < 50 ? 2000 + value : 1900 + value);
@@ -446,6 +448,11 @@ void readField(const std::string& text, std::size_t& at, const DateItem& item, c
 // year, the day of the week against the date they name.
 DateTime combined(ReadFields fields) {
     DateTime& date = fields.date;
+    if (date.year == 0 || (date.month == 0 && !fields.dayOfYear)) {
+        const DateTime today = fields.today();
+        date.year = date.year == 0 ? today.year : date.year;
+        date.month = date.month == 0 ? today.month : date.month;
+    }
     if (fields.hour24 && (fields.hour12 || fields.afternoon))
         throw Error(1818, "'HH24' precludes use of meridian indicator");
     if (fields.hour12) // without a meridian the hour is taken as before noon
@@ -494,9 +501,9 @@ std::string formatDate(const DateTime& date, const std::string& mask, const NlsS
 }
 
 DateTime parseDate(const std::string& text, const std::string& mask, const NlsSettings& nls,
-                   const DateTime& today) {
+                   DateTime (*today)()) {
     ReadFields fields;
-    fields.date = DateTime{today.year, today.month, 1, 0, 0, 0};
+    fields.today = today;
     std::size_t at = 0;
     for (const DateItem& item : dateMask(mask, "TO_DATE")) {
         if (item.element == DateElement::Literal) {

@@ -14,10 +14,10 @@ namespace engine {
 // element. Any other element is refused naming it; Q, WW, IW and W only print (ORA-01820 in TO_DATE).
 std::string formatDate(const DateTime& date, const std::string& mask, const NlsSettings& nls);
 
-// Fields the text leaves out take Oracle's defaults: this year and month of `today`, day 1,
-// midnight.
+// Fields the text leaves out take Oracle's defaults: this year and month of `today()` (asked only
+// then, and for the century of YY), day 1, midnight.
 DateTime parseDate(const std::string& text, const std::string& mask, const NlsSettings& nls,
-                   const DateTime& today);
+                   DateTime (*today)());
 
 // Day of the week, Sunday 0 (the first day of the week in AMERICA and BRAZIL).
 int weekdayOf(const DateTime& date);

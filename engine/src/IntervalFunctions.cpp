@@ -154,7 +154,7 @@ void toTimestampFunction(sqlite3_context* context, int argc, sqlite3_value** arg
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(context);
         const NlsSettings& nls = sessionNls(context);
-        resultText(context, parseDate(textOf(argv[0]), textOf(argv[1]), nls, serverNow()).toIso());
+        resultText(context, parseDate(textOf(argv[0]), textOf(argv[1]), nls, serverNow).toIso());
     });
 }
 

@@ -85,7 +85,7 @@ void toDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return;
         }
         const std::string mask = argc > 1 ? textOf(argv[1]) : nlsOf(context).dateFormat;
-        resultDate(context, parseDate(textOf(argv[0]), mask, nlsOf(context), serverNow()));
+        resultDate(context, parseDate(textOf(argv[0]), mask, nlsOf(context), serverNow));
     });
 }
 
@@ -145,7 +145,7 @@ void nlsOperandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         DateTime date;
         if (storedDate(argv[0]) && !parseStoredDateTime(text, date)) {
             const std::string converted =
-                parseDate(text, nlsOf(context).dateFormat, nlsOf(context), serverNow()).toIso();
+                parseDate(text, nlsOf(context).dateFormat, nlsOf(context), serverNow).toIso();
             // A date column holding days alone compares with the day in the same form.
             const bool dayAlone = sqlite3_value_bytes(argv[0]) == 10 && converted.ends_with(" 00:00:00");
             resultText(context, dayAlone ? converted.substr(0, 10) : converted);
