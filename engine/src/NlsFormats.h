@@ -20,11 +20,6 @@ struct NlsSettings {
     static NlsSettings brazilian();
 };
 
-// TO_CHAR(date, mask) and TO_DATE(text, mask) with the elements YYYY, RRRR, YY, RR, MONTH, MON, MM,
-// DD, HH24, HH, MI, SS, FM, "quoted text" and punctuation. Any other element is refused naming it.
-std::string formatDate(const DateTime& date, const std::string& mask, const NlsSettings& nls);
-DateTime parseDate(const std::string& text, const std::string& mask, const NlsSettings& nls);
-
 // TO_CHAR(number, mask) and TO_NUMBER(text, mask) with 9, 0, D, G, '.', ',' and FM. Without FM the
 // result keeps Oracle's blank for the sign and the mask's width; a number too wide for the mask
 // gives '#' over that width.

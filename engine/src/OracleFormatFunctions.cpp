@@ -2,8 +2,10 @@
 
 #include "engine/Error.h"
 
+#include "DateFormats.h"
 #include "NlsFormats.h"
 #include "NumberText.h"
+#include "ServerModules.h"
 #include "SqlFunctions.h"
 #include "SqlValues.h"
 #include "UnicodeCase.h"
@@ -19,13 +21,6 @@ namespace engine {
 
 namespace {
 using namespace sqlvalues;
-
-// A database without a session (the functions loaded on their own) keeps the engine's defaults.
-const NlsSettings& nlsOf(sqlite3_context* context) {
-    static const NlsSettings defaults;
-    const auto* state = static_cast<SessionFunctionState*>(sqlite3_user_data(context));
-    return state ? state->nls : defaults;
-}
 
 // A date as the engine stores it ("YYYY-MM-DD HH:MM:SS", or a date alone).
 std::optional<DateTime> storedDate(sqlite3_value* value) {
@@ -45,11 +40,16 @@ std::optional<double> plainNumber(const std::string& text) {
     return number;
 }
 
+const NlsSettings& nlsOf(sqlite3_context* context) {
+    return sessionNls(context);
+}
+
 void resultDate(sqlite3_context* context, const DateTime& date) {
     resultText(context, date.toIso());
 }
 
-// TO_CHAR(value [, mask]): dates and numbers through the mask; without one, the value's text.
+// TO_CHAR(value [, mask]): dates and numbers through the mask; without one, a date through
+// NLS_DATE_FORMAT and anything else as its text.
 void toCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
@@ -57,7 +57,7 @@ void toCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return;
         }
         if (argc == 1) {
-            resultText(context, textOf(argv[0]));
+            resultText(context, implicitText(argv[0], nlsOf(context)));
             return;
         }
         const std::string mask = textOf(argv[1]);
@@ -85,7 +85,7 @@ void toDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return;
         }
         const std::string mask = argc > 1 ? textOf(argv[1]) : nlsOf(context).dateFormat;
-        resultDate(context, parseDate(textOf(argv[0]), mask, nlsOf(context)));
+        resultDate(context, parseDate(textOf(argv[0]), mask, nlsOf(context), serverNow));
     });
 }
 
@@ -144,13 +144,25 @@ void nlsOperandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         }
         DateTime date;
         if (storedDate(argv[0]) && !parseStoredDateTime(text, date)) {
-            const std::string converted = parseDate(text, nlsOf(context).dateFormat, nlsOf(context)).toIso();
+            const std::string converted =
+                parseDate(text, nlsOf(context).dateFormat, nlsOf(context), serverNow).toIso();
             // A date column holding days alone compares with the day in the same form.
             const bool dayAlone = sqlite3_value_bytes(argv[0]) == 10 && converted.ends_with(" 00:00:00");
             resultText(context, dayAlone ? converted.substr(0, 10) : converted);
             return;
         }
         sqlite3_result_value(context, argv[1]);
+    });
+}
+
+// orvan_like_operand(value): what LIKE matches: Oracle converts a date to text with NLS_DATE_FORMAT
+// before matching it; any other value is matched as it is.
+void likeOperandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (storedDate(argv[0]))
+            resultText(context, implicitText(argv[0], nlsOf(context)));
+        else
+            sqlite3_result_value(context, argv[0]);
     });
 }
 
@@ -191,6 +203,19 @@ void define(sqlite3* db, const char* name, int argc, Function function, SessionF
 }
 } // namespace
 
+const NlsSettings& sessionNls(sqlite3_context* context) {
+    // A database without a session (the functions loaded on their own) keeps the engine's defaults.
+    static const NlsSettings defaults;
+    const auto* state = static_cast<SessionFunctionState*>(sqlite3_user_data(context));
+    return state ? state->nls : defaults;
+}
+
+std::string implicitText(sqlite3_value* value, const NlsSettings& nls) {
+    if (const auto date = storedDate(value))
+        return formatDate(*date, nls.dateFormat, nls);
+    return textOf(value);
+}
+
 void registerOracleFormatFunctions(sqlite3* db, SessionFunctionState* state) {
     for (const int argc : {1, 2}) {
         define(db, "to_char", argc, toCharFunction, state);
@@ -199,6 +224,7 @@ void registerOracleFormatFunctions(sqlite3* db, SessionFunctionState* state) {
     }
     define(db, "orvan_extract", 2, extractFunction, state);
     define(db, "orvan_nls_operand", 2, nlsOperandFunction, state);
+    define(db, "orvan_like_operand", 1, likeOperandFunction, state);
     define(db, "orvan_set_nls", 3, setNlsFunction, state, false);
 }
 

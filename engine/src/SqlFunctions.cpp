@@ -3,7 +3,9 @@
 #include "engine/Error.h"
 
 #include "ChainPart.h"
+#include "IntervalFunctions.h"
 #include "NumberText.h"
+#include "OracleByteFunctions.h"
 #include "OracleFormatFunctions.h"
 #include "OracleTextFunctions.h"
 #include "ServerModules.h"
@@ -103,13 +105,14 @@ void substrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     });
 }
 
-// The || operator and CONCAT: a NULL operand adds nothing; only all-NULL operands give NULL.
+// The || operator and CONCAT: a NULL operand adds nothing; only all-NULL operands give NULL. Dates
+// are written as NLS_DATE_FORMAT says.
 void concatFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         std::string joined;
         for (sqlite3_value* operand : chainOperands(argc, argv)) {
             if (!isNull(operand))
-                joined += textOf(operand);
+                joined += implicitText(operand, sessionNls(context));
         }
         resultText(context, joined);
     });
@@ -177,6 +180,7 @@ void lowerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 
 enum class TrimSide { Left = 1, Right = 2, Both = 3 };
 
+// The set is a set of characters: a byte of a multibyte character never goes on its own.
 template <TrimSide side> void trimFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(context);
@@ -184,17 +188,22 @@ template <TrimSide side> void trimFunction(sqlite3_context* context, int argc, s
     }
     const std::string text = textOf(argv[0]);
     const std::string set = argc > 1 ? textOf(argv[1]) : std::string(" ");
+    const auto offsets = characterOffsets(text);
+    const auto inSet = [&](std::size_t character) {
+        return set.find(text.substr(offsets[character], offsets[character + 1] - offsets[character])) !=
+               std::string::npos;
+    };
     std::size_t first = 0;
-    std::size_t last = text.size();
+    std::size_t last = offsets.size() - 1; // characters [first, last)
     if (static_cast<int>(side) & static_cast<int>(TrimSide::Left)) {
-        while (first < last && set.find(text[first]) != std::string::npos)
+        while (first < last && inSet(first))
             ++first;
     }
     if (static_cast<int>(side) & static_cast<int>(TrimSide::Right)) {
-        while (last > first && set.find(text[last - 1]) != std::string::npos)
+        while (last > first && inSet(last - 1))
             --last;
     }
-    resultText(context, text.substr(first, last - first));
+    resultText(context, text.substr(offsets[first], offsets[last] - offsets[first]));
 }
 
 void replaceFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -268,13 +277,17 @@ template <bool left> void padFunction(sqlite3_context* context, int argc, sqlite
     });
 }
 
-// One value of an arithmetic chain as it is folded from left to right: a number or a date.
+// One value of an arithmetic chain as it is folded from left to right: a number, a date or an
+// interval.
 struct ChainValue {
     std::optional<DateTime> date;
     double number = 0;
+    std::optional<Interval> interval = std::nullopt;
 };
 
 ChainValue chainValueOf(sqlite3_value* value) {
+    if (auto interval = intervalOf(value))
+        return {std::nullopt, 0, interval};
     if (auto date = dateOf(value))
         return {date, 0};
     return {std::nullopt, numberOf(value)};
@@ -291,9 +304,30 @@ ChainValue numberValue(double number) {
     return {std::nullopt, decimalResult(number)};
 }
 
+[[noreturn]] void invalidIntervalArithmetic() {
+    throw Error(30081, "invalid data type for datetime/interval arithmetic");
+}
+
+// An interval added to or taken from a date or an interval of its kind.
+ChainValue withInterval(const ChainValue& left, bool subtract, const ChainValue& right) {
+    if (left.interval && right.interval) {
+        if (left.interval->yearToMonth != right.interval->yearToMonth)
+            invalidIntervalArithmetic();
+        const long long amount = left.interval->amount + (subtract ? -1 : 1) * right.interval->amount;
+        return {std::nullopt, 0, Interval{left.interval->yearToMonth, amount}};
+    }
+    if (left.date)
+        return {addInterval(*left.date, *right.interval, subtract), 0};
+    if (right.date && !subtract)
+        return {addInterval(*right.date, *left.interval, false), 0};
+    invalidIntervalArithmetic();
+}
+
 // "+" and "-": days are added to a date, and two dates differ by days.
 ChainValue addOrSubtract(const ChainValue& left, bool subtract, sqlite3_value* operand) {
     const ChainValue right = chainValueOf(operand);
+    if (left.interval || right.interval)
+        return withInterval(left, subtract, right);
     if (left.date && right.date) {
         if (!subtract)
             throw Error(975, "cannot add two dates");
@@ -311,6 +345,9 @@ ChainValue addOrSubtract(const ChainValue& left, bool subtract, sqlite3_value* o
 
 // "*" and "/": decimal results, and a zero divisor refused as Oracle does.
 ChainValue multiplyOrDivide(const ChainValue& left, bool divide, sqlite3_value* operand) {
+    if (left.interval || intervalOf(operand))
+        throw Error(Error::UnsupportedSyntax, "invalid SQL statement: an INTERVAL multiplied or divided is "
+                                              "not supported by the Oracle adapter");
     if (left.date)
         throw Error(932, "inconsistent datatypes: expected NUMBER got DATE");
     const double right = numberOf(operand);
@@ -345,6 +382,10 @@ void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv
             else
                 throw Error(Error::Internal, "unknown arithmetic operator " + operation);
         }
+        if (value.interval)
+            throw Error(Error::UnsupportedSyntax, "invalid SQL statement: an INTERVAL value as a result "
+                                                  "(shown, compared or stored) is not supported by the "
+                                                  "Oracle adapter");
         if (value.date)
             resultDate(context, *value.date);
         else
@@ -456,7 +497,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "currval", 1, currvalFunction, state, false);
     for (const int argc : {2, 3})
         define(db, "substr", argc, substrFunction);
-    define(db, "concat", -1, concatFunction);
+    define(db, "concat", -1, concatFunction, state);
     define(db, "orvan_arithmetic", -1, arithmeticFunction);
     registerChainPart(db);
     define(db, "add_months", 2, addMonthsFunction);
@@ -477,6 +518,8 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "greatest", -1, extremeFunction<true>);
     define(db, "least", -1, extremeFunction<false>);
     registerOracleTextFunctions(db);
+    registerOracleByteFunctions(db, state);
+    registerIntervalFunctions(db, state);
     registerOracleFormatFunctions(db, state);
 }
 

@@ -295,7 +295,7 @@ const std::vector<Unsupported> unsupported = {
      "LISTAGG(DISTINCT"},
     {"ExtractHour", "SELECT EXTRACT(HOUR FROM SYSDATE) FROM DUAL", "EXTRACT(HOUR"},
     {"NumberMaskElement", "SELECT TO_CHAR(5, 'L999') FROM DUAL", "format element L"},
-    {"DateMaskElement", "SELECT TO_CHAR(SYSDATE, 'DY DD/MM') FROM DUAL", "format element DY"},
+    {"DateMaskElement", "SELECT TO_CHAR(SYSDATE, 'J DD/MM') FROM DUAL", "format element J"},
     {"ForUpdate", "SELECT ID FROM ORVAN_PEC.PROP FOR UPDATE", "FOR UPDATE"},
     {"QuotedLiteral", "SELECT q'[x]' FROM DUAL", "q'"},
 };

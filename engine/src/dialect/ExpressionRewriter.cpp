@@ -1,5 +1,6 @@
 #include "ExpressionRewriter.h"
 
+#include "IntervalRewriter.h"
 #include "OperatorRewriter.h"
 
 #include "engine/Error.h"
@@ -110,6 +111,33 @@ Sequence extractCall(const Node& arguments) {
     Sequence call{Node::string(inside[0].upperName()), Node::symbol(",")};
     call.insert(call.end(), inside.begin() + 2, inside.end());
     return functionCall("orvan_extract", std::move(call));
+}
+
+// TRIM([LEADING | TRAILING | BOTH] [character] FROM text) as orvan_trim('L' | 'T' | 'B', character,
+// text); a blank when no character is named. TRIM(text) stays SQLite's call.
+bool trimCall(const Node& arguments, Sequence& replacement) {
+    const Sequence& inside = arguments.children;
+    const auto from =
+        std::find_if(inside.begin(), inside.end(), [](const Node& node) { return node.isWord("FROM"); });
+    if (from == inside.end())
+        return false;
+    auto first = inside.begin();
+    std::string side = "B";
+    if (first != from && first->isAnyWord({"LEADING", "TRAILING", "BOTH"})) {
+        side = first->upperName().substr(0, 1);
+        ++first;
+    }
+    if (from + 1 == inside.end() || (side == "B" && first == inside.begin() && first == from))
+        throw Error(936, "missing expression (TRIM ... FROM)");
+    Sequence call{Node::string(side), Node::symbol(",")};
+    if (first == from)
+        call.push_back(Node::string(" "));
+    else
+        call.insert(call.end(), first, from);
+    call.push_back(Node::symbol(","));
+    call.insert(call.end(), from + 1, inside.end());
+    replacement = functionCall("orvan_trim", std::move(call));
+    return true;
 }
 
 // LISTAGG(value [, separator]) [WITHIN GROUP (ORDER BY key [ASC|DESC] [NULLS FIRST|LAST], ...)] as
@@ -282,6 +310,25 @@ void convertComparedTexts(Sequence& level) {
     }
 }
 
+// Oracle matches a date with LIKE as the text NLS_DATE_FORMAT makes of it: the left operand of
+// [NOT] LIKE goes through orvan_like_operand, which leaves any other value as it is.
+void matchDatesAsText(Sequence& level) {
+    for (std::size_t i = 1; i < level.size(); ++i) {
+        if (!level[i].isWord("LIKE"))
+            continue;
+        const std::size_t last = level[i - 1].isWord("NOT") ? i - 2 : i - 1;
+        if (last >= level.size() || (isReservedWord(level[last]) && !level[last].isWord("END")))
+            continue; // NULL LIKE ..., or nothing before it: SQLite gives the answer or the error
+        const std::size_t first = primaryStart(level, last);
+        Sequence operand(std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(first)),
+                         std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(last + 1)));
+        level.erase(level.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                    level.begin() + static_cast<std::ptrdiff_t>(last + 1));
+        level[first] = Node::group(functionCall("orvan_like_operand", std::move(operand)));
+        i = first + (i - last);
+    }
+}
+
 // Rewrites the name at `i`; returns the number of nodes that replaced it (and its argument group).
 std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& context) {
     const Node& node = level[i];
@@ -298,6 +345,8 @@ std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& 
             replacement = decodeAsCase(level[i + 1]);
         else if (node.isWord("EXTRACT"))
             replacement = extractCall(level[i + 1]);
+        else if (node.isWord("TRIM") && trimCall(level[i + 1], replacement))
+            replaced = 2;
         else if (node.isWord("LISTAGG"))
             replaced = listaggCall(level, i, replacement);
         else if (node.isWord("NVL"))
@@ -365,6 +414,8 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
             level[i + 1].text += " 00:00:00";
             level.erase(level.begin() + static_cast<std::ptrdiff_t>(i));
             ++i;
+        } else if (const std::size_t replaced = rewriteDatetimeLiteral(level, i)) {
+            i += replaced;
         } else if (node.kind == Node::Kind::String && node.text.empty()) {
             node = Node::word("NULL"); // Oracle has no empty string
             ++i;
@@ -376,6 +427,7 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
     }
     orderNullsAsOracle(level);
     rewriteOperators(level);
+    matchDatesAsText(level);
     convertComparedTexts(level);
 }
 

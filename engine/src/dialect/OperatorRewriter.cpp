@@ -35,8 +35,8 @@ std::size_t withSign(const Sequence& level, std::size_t start) {
     return start - 1;
 }
 
-// The first node of the primary that ends at `last`: a literal, a name, a call (with OVER (...)),
-// a group, or CASE ... END.
+} // namespace
+
 std::size_t primaryStart(const Sequence& level, std::size_t last) {
     const Node& node = level[last];
     if (node.isWord("END")) {
@@ -59,6 +59,7 @@ std::size_t primaryStart(const Sequence& level, std::size_t last) {
     return withSign(level, start);
 }
 
+namespace {
 // The last node of the primary that starts at `first`.
 std::size_t primaryEnd(const Sequence& level, std::size_t first) {
     while (first < level.size() && isSign(level[first]))

@@ -10,4 +10,8 @@ namespace engine::dialect {
 // count days when an operand is a date, and "||" ignores NULL operands.
 void rewriteOperators(Sequence& level);
 
+// The first node of the operand (a literal, a name, a call, a group or CASE ... END, with its sign)
+// that ends at `last`.
+std::size_t primaryStart(const Sequence& level, std::size_t last);
+
 } // namespace engine::dialect

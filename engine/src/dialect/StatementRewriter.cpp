@@ -2,6 +2,7 @@
 
 #include "BooleanChains.h"
 #include "ExpressionRewriter.h"
+#include "IntervalRewriter.h"
 #include "OuterJoinRewriter.h"
 #include "PseudoColumnRewriter.h"
 #include "SelectBlock.h"
@@ -28,6 +29,7 @@ bool isWordToken(const Token& token, std::string_view upperCaseWord) {
 std::string finished(const Sequence& statement) {
     if (containsOuterJoinMark(statement))
         unsupported("an outer join (+) outside the WHERE clause of a SELECT");
+    rejectStrayDatetimeValues(statement);
     return emit(statement);
 }
 

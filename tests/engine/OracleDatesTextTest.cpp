@@ -1,0 +1,196 @@
+// Dates, their format elements, INTERVAL arithmetic and the byte functions of text, each against the
+// value or the error Oracle gives, under the engine's own NLS settings and under Brazil's.
+#include "TestDatabase.h"
+
+#include <engine/Error.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace engine::test {
+namespace {
+
+// Two days that differ in their NLS text and their stored form in opposite orders.
+const char* const fixture = R"(
+CREATE TABLE ORDEM (ID NUMBER PRIMARY KEY, DATA DATE, NOME VARCHAR2(40));
+INSERT INTO ORDEM VALUES (1, '2023-12-31 00:00:00', 'dez'), (2, '2024-01-05 13:45:00', 'jan'),
+                         (3, NULL, '05/01/2024');
+)";
+
+enum class Nls { Engine, Brazil };
+
+void setNls(Connection& connection, Nls nls) {
+    if (nls == Nls::Brazil)
+        connection.fetchAll("SELECT orvan_set_nls('DD/MM/YYYY', ',.', 'BRAZILIAN PORTUGUESE') FROM DUAL");
+}
+
+struct Case {
+    const char* name;
+    Nls nls;
+    const char* query;
+    const char* expected;
+};
+
+// clang-format off
+const Case cases[] = {
+    // Dates written without a mask follow NLS_DATE_FORMAT; sorting and comparing stay on the date.
+    {"ToCharWithoutMask", Nls::Engine, "SELECT TO_CHAR(DATA) FROM ORDEM WHERE ID = 2", "05/01/2024 13:45:00"},
+    {"ToCharWithoutMaskBrazil", Nls::Brazil, "SELECT TO_CHAR(DATA) FROM ORDEM WHERE ID = 2", "05/01/2024"},
+    {"ConcatenatedDate", Nls::Brazil,
+     "SELECT 'Abate ' || DATA || '.', CONCAT(DATA, '!') FROM ORDEM WHERE ID = 1", "Abate 31/12/2023.|31/12/2023!"},
+    {"LikeMatchesTheNlsText", Nls::Brazil,
+     "SELECT ID FROM ORDEM WHERE DATA LIKE '%/2024' OR DATA LIKE '31/%' ORDER BY DATA DESC", "2;1"},
+    {"NotLikeOnAnExpression", Nls::Brazil,
+     "SELECT ID FROM ORDEM WHERE TRUNC(DATA) NOT LIKE '05/%' ORDER BY ID", "1"},
+    {"LikeOnTextStaysText", Nls::Brazil, "SELECT ID FROM ORDEM WHERE NOME LIKE '05/%'", "3"},
+    {"TextMissingFieldsTakeThisMonth", Nls::Engine,
+     "SELECT TO_CHAR(TO_DATE('15 10', 'DD HH24'), 'YYYYMM') - TO_CHAR(SYSDATE, 'YYYYMM'), "
+     "TO_CHAR(TO_DATE('15 10', 'DD HH24'), 'DD HH24:MI:SS') FROM DUAL", "0|15 10:00:00"},
+    {"LeapDay", Nls::Engine,
+     "SELECT TO_CHAR(TO_DATE('29/02/2000', 'DD/MM/YYYY'), 'DDD'), TO_CHAR(TO_DATE('2024 060', 'YYYY DDD'), 'DD/MM') "
+     "FROM DUAL", "060|29/02"},
+    // HH is the 12-hour hour; 12 AM is midnight, 12 PM noon.
+    {"TwelveHourClock", Nls::Engine,
+     "SELECT TO_CHAR(DATE '2024-03-05', 'HH:MI AM'), TO_CHAR(DATA, 'HH12:MI PM'), TO_CHAR(DATA, 'fmHH a.m.') "
+     "FROM ORDEM WHERE ID = 2", "12:00 AM|01:45 PM|1 p.m."},
+    {"TwelveHourClockRead", Nls::Engine,
+     "SELECT TO_CHAR(TO_DATE('05/03/2024 12:15 AM', 'DD/MM/YYYY HH:MI AM'), 'HH24:MI'), "
+     "TO_CHAR(TO_DATE('05/03/2024 12:15 pm', 'DD/MM/YYYY HH:MI PM'), 'HH24:MI'), "
+     "TO_CHAR(TO_DATE('05/03/2024 01:15 P.M.', 'DD/MM/YYYY HH12:MI A.M.'), 'HH24:MI'), "
+     "TO_CHAR(TO_DATE('05/03/2024 11', 'DD/MM/YYYY HH'), 'HH24') FROM DUAL", "00:15|12:15|13:15|11"},
+    // Days, weeks and quarters: 2024-12-31 is a leap year's 366th day, in ISO week 1 of 2025; 2021-01-01
+    // is in ISO week 53 of 2020.
+    {"DayWeekAndQuarterNumbers", Nls::Engine,
+     "SELECT TO_CHAR(DATE '2024-12-31', 'DDD D Q WW IW W'), TO_CHAR(DATE '2021-01-01', 'DDD D Q WW IW W'), "
+     "TO_CHAR(DATE '2026-01-04', 'D IW'), TO_CHAR(DATE '2026-01-05', 'D IW fmDDD') FROM DUAL",
+     "366 3 4 53 01 5|001 6 1 01 53 1|1 01|2 02 5"},
+    {"EnglishNames", Nls::Engine,
+     "SELECT TO_CHAR(DATE '2024-05-01', 'Day|DAY|day|Dy|dy|Month|MONTH|month|fmDay|Month') FROM DUAL",
+     "Wednesday|WEDNESDAY|wednesday|Wed|wed|May      |MAY      |may      |Wednesday|May"},
+    {"PortugueseNames", Nls::Brazil,
+     "SELECT TO_CHAR(DATE '2024-03-04', 'Day|DAY|fmday|Dy'), TO_CHAR(DATE '2024-03-09', 'Day|DY|FMMonth') "
+     "FROM DUAL", "Segunda-Feira|SEGUNDA-FEIRA|segunda-feira|Seg|Sábado       |SÁB|Março"},
+    {"DayNamesRead", Nls::Brazil,
+     "SELECT TO_DATE('terça-feira, 05/03/2024', 'DAY, DD/MM/YYYY'), TO_DATE('TER 05/03/2024', 'DY DD/MM/YYYY'), "
+     "TO_DATE('3 05/03/2024', 'D DD/MM/YYYY') FROM DUAL",
+     "2024-03-05 00:00:00|2024-03-05 00:00:00|2024-03-05 00:00:00"},
+    // TRIM's ANSI forms; a character, never a byte, is trimmed.
+    {"TrimForms", Nls::Engine,
+     "SELECT TRIM(LEADING '0' FROM '00120'), TRIM(TRAILING 'x' FROM 'axxx'), TRIM(BOTH '*' FROM '**a*b**'), "
+     "TRIM('ç' FROM 'çãoç'), TRIM(LEADING FROM '  a  ') || '|', TRIM('x' FROM 'xxx'), TRIM(NULL FROM 'a') FROM DUAL",
+     "120|a|a*b|ão|a  ||~|~"},
+    {"TrimSetsOfMultibyteCharacters", Nls::Engine,
+     "SELECT LTRIM('ãb', 'ç'), RTRIM('aççã', 'ãç'), LTRIM('ççx', 'ç') FROM DUAL", "ãb|a|x"},
+    // Bytes of AL32UTF8: ç and ã take two, € three.
+    {"LengthInBytes", Nls::Brazil,
+     "SELECT LENGTHB('ação'), LENGTHB(12.5), LENGTHB(NULL), LENGTHB(DATE '2024-03-05') FROM DUAL", "6|4|~|10"},
+    {"SubstringInBytes", Nls::Engine,
+     "SELECT SUBSTRB('ação', 1, 3), SUBSTRB('ação', -3), SUBSTRB('ação', 0, 1), SUBSTRB('abc', 5), "
+     "SUBSTRB('abc', 2, 0) FROM DUAL", "aç|ão|a|~|~"},
+    {"PositionInBytes", Nls::Engine,
+     "SELECT INSTRB('ação ação', 'ão'), INSTRB('ação ação', 'ão', 1, 2), INSTRB('ação ação', 'ão', -1), "
+     "INSTRB('ação ação', 'ão', 5), INSTRB('ação', 'x') FROM DUAL", "4|11|11|11|0"},
+    {"AsciiOfTheEncodedCharacter", Nls::Engine,
+     "SELECT ASCII('A'), ASCII('ção'), ASCII('€'), ASCII(NULL) FROM DUAL", "65|50087|14844588|~"},
+    // INTERVAL literals move dates; MONTH and YEAR steps keep the day.
+    {"IntervalLiterals", Nls::Engine,
+     "SELECT DATE '2024-03-05' + INTERVAL '1' DAY, DATE '2024-03-05' + INTERVAL '2' HOUR - INTERVAL '30' MINUTE, "
+     "DATE '2024-01-31' + INTERVAL '1-2' YEAR TO MONTH, DATE '2024-03-05' + INTERVAL '1 02:03:04' DAY TO SECOND, "
+     "INTERVAL '1' DAY + DATE '2024-03-05', DATE '2024-03-05' + INTERVAL '100' DAY(3), "
+     "DATE '2024-03-05' - INTERVAL '-1' MONTH, DATA + INTERVAL '15' SECOND FROM ORDEM WHERE ID = 2",
+     "2024-03-06 00:00:00|2024-03-05 01:30:00|2025-03-31 00:00:00|2024-03-06 02:03:04|2024-03-06 00:00:00|"
+     "2024-06-13 00:00:00|2024-04-05 00:00:00|2024-01-05 13:45:15"},
+    {"NumberToInterval", Nls::Engine,
+     "SELECT DATE '2024-03-05' + NUMTODSINTERVAL(1.5, 'DAY'), DATE '2024-03-05' + NUMTOYMINTERVAL(1.5, 'year'), "
+     "DATE '2024-03-05' - NUMTODSINTERVAL(90, 'MINUTE') FROM DUAL",
+     "2024-03-06 12:00:00|2025-09-05 00:00:00|2024-03-04 22:30:00"},
+    {"TimestampsWhereDatesAnswerAlike", Nls::Engine,
+     "SELECT ID FROM ORDEM WHERE DATA >= TIMESTAMP '2024-01-05 13:45:00.000' "
+     "OR DATA < TIMESTAMP '2023-12-31 00:00:00' + INTERVAL '1' SECOND ORDER BY ID", "1;2"},
+    {"ToTimestampWrittenByAMask", Nls::Engine,
+     "SELECT TO_CHAR(TO_TIMESTAMP('05/03/2024 10:30', 'DD/MM/YYYY HH24:MI') + INTERVAL '90' MINUTE, 'DD/MM HH24:MI') "
+     "FROM DUAL", "05/03 12:00"},
+};
+// clang-format on
+
+class OracleDatesTextTest : public testing::TestWithParam<Case> {};
+
+TEST_P(OracleDatesTextTest, GivesOracleValues) {
+    const Case& c = GetParam();
+    TestDatabase database(fixture);
+    Connection connection = database.open();
+    setNls(connection, c.nls);
+    EXPECT_EQ(rowsText(connection.fetchAll(c.query)), c.expected) << c.query;
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, OracleDatesTextTest, testing::ValuesIn(cases), caseName<Case>);
+
+struct Failure {
+    const char* name;
+    const char* query;
+    int code;          // Oracle's error, or ORA-00900 where the adapter refuses the construct
+    const char* named; // a part of the message, for the refusals
+};
+
+// clang-format off
+const Failure failures[] = {
+    {"DayBeyondItsMonth", "SELECT TO_DATE('29/02/2025', 'DD/MM/YYYY') FROM DUAL", 1839, ""},
+    {"CenturyIsNoLeapYear", "SELECT TO_DATE('29/02/1900', 'DD/MM/YYYY') FROM DUAL", 1839, ""},
+    {"ThirtyFirstOfApril", "SELECT TO_DATE('31/04/2024', 'DD/MM/YYYY') FROM DUAL", 1839, ""},
+    {"DayOutsideAnyMonth", "SELECT TO_DATE('32/13/2024', 'DD/MM/YYYY') FROM DUAL", 1847, ""},
+    {"TwelveHourPastTwelve", "SELECT TO_DATE('05/03/2024 13:00', 'DD/MM/YYYY HH:MI') FROM DUAL", 1849, ""},
+    {"TwelveHourZero", "SELECT TO_DATE('00:10', 'HH12:MI') FROM DUAL", 1849, ""},
+    {"MeridianBesideHh24", "SELECT TO_DATE('10:00 AM', 'HH24:MI AM') FROM DUAL", 1818, ""},
+    {"NoMeridian", "SELECT TO_DATE('10:00 XY', 'HH:MI AM') FROM DUAL", 1855, ""},
+    {"DayOfYearPastAShortYear", "SELECT TO_DATE('2023 366', 'YYYY DDD') FROM DUAL", 1848, ""},
+    {"NoDayName", "SELECT TO_DATE('Funday 05/03/2024', 'Day DD/MM/YYYY') FROM DUAL", 1846, ""},
+    {"WeekInInput", "SELECT TO_DATE('2024 05', 'YYYY IW') FROM DUAL", 1820, ""},
+    {"QuarterInInput", "SELECT TO_DATE('2024 1', 'YYYY Q') FROM DUAL", 1820, ""},
+    {"DayNameOfAnotherDay", "SELECT TO_DATE('Monday 05/03/2024', 'Day DD/MM/YYYY') FROM DUAL", 900,
+     "day of the week"},
+    {"TrimOfTwoCharacters", "SELECT TRIM('ab' FROM 'abc') FROM DUAL", 30001, ""},
+    {"SubstringThroughACharacter", "SELECT SUBSTRB('ação', 2, 1) FROM DUAL", 900, "SUBSTRB"},
+    {"PositionOfNoOccurrence", "SELECT INSTRB('abc', 'b', 1, 0) FROM DUAL", 1428, ""},
+    {"MonthStepOntoAMissingDay", "SELECT DATE '2024-01-31' + INTERVAL '1' MONTH FROM DUAL", 1839, ""},
+    {"YearStepFromALeapDay", "SELECT DATE '2024-02-29' + NUMTOYMINTERVAL(1, 'YEAR') FROM DUAL", 1839, ""},
+    {"IntervalBeyondItsPrecision", "SELECT DATE '2024-03-05' + INTERVAL '100' DAY FROM DUAL", 1873, ""},
+    {"IntervalHourOutOfRange", "SELECT DATE '2024-03-05' + INTERVAL '1 25:00:00' DAY TO SECOND FROM DUAL", 1850, ""},
+    {"IntervalMonthOutOfRange", "SELECT DATE '2024-03-05' + INTERVAL '1-12' YEAR TO MONTH FROM DUAL", 1843, ""},
+    {"IntervalShown", "SELECT INTERVAL '1' DAY FROM DUAL", 900, "INTERVAL value outside date arithmetic"},
+    {"IntervalSumShown", "SELECT INTERVAL '1' DAY + INTERVAL '2' HOUR FROM DUAL", 900, "INTERVAL value as a result"},
+    {"IntervalMultiplied", "SELECT DATE '2024-03-05' + INTERVAL '1' DAY * 2 FROM DUAL", 900, "INTERVAL multiplied"},
+    {"IntervalsOfTwoKinds", "SELECT DATE '2024-03-05' + (INTERVAL '1' DAY + INTERVAL '1' MONTH) FROM DUAL", 30081,
+     ""},
+    {"TimestampShown", "SELECT TIMESTAMP '2024-03-05 10:30:00' FROM DUAL", 900, "TIMESTAMP"},
+    {"TimestampDifference",
+     "SELECT 1 FROM DUAL WHERE TIMESTAMP '2024-03-05 10:30:00' - TIMESTAMP '2024-03-04 10:30:00' > 0", 900,
+     "TIMESTAMP"},
+    {"TimestampWithFractions", "SELECT 1 FROM ORDEM WHERE DATA < TIMESTAMP '2024-03-05 10:30:00.5'", 900,
+     "fractions of a second"},
+    {"TimestampMaskWithFractions", "SELECT 1 FROM ORDEM WHERE DATA < TO_TIMESTAMP('05/03/2024 10:30:00.123', "
+     "'DD/MM/YYYY HH24:MI:SS.FF')", 900, "format element FF"},
+    {"SecondsOfDay", "SELECT TO_CHAR(SYSDATE, 'SSSSS') FROM DUAL", 900, "format element SSSSS"},
+};
+// clang-format on
+
+class OracleDatesTextFailureTest : public testing::TestWithParam<Failure> {};
+
+TEST_P(OracleDatesTextFailureTest, FailsAsOracleDoes) {
+    const Failure& c = GetParam();
+    TestDatabase database(fixture);
+    Connection connection = database.open();
+    try {
+        const auto rows = rowsText(connection.fetchAll(c.query));
+        ADD_FAILURE() << c.query << " gave " << rows;
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), c.code) << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, OracleDatesTextFailureTest, testing::ValuesIn(failures),
+                         caseName<Failure>);
+
+} // namespace
+} // namespace engine::test
