@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "OracleFormatFunctions.h"
 #include "OracleTextFunctions.h"
+#include "RowFunctions.h"
 #include "ServerModules.h"
 #include "SqlValues.h"
 #include "UnicodeCase.h"
@@ -473,6 +474,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "greatest", -1, extremeFunction<true>);
     define(db, "least", -1, extremeFunction<false>);
     registerOracleTextFunctions(db);
+    registerRowFunctions(db);
     registerOracleFormatFunctions(db, state);
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <sqlite3.h>
+
+namespace engine {
+
+// The SQL functions behind the adapter's row limiting and hierarchical queries:
+//  - orvan_fetch_percent_rows(total, percent): the rows FETCH FIRST percent PERCENT keeps, rounded up;
+//  - orvan_tree_path(parent, key1, direction1, ...): the parent's path with one more step, as bytes
+//    that sort depth-first with siblings in the order of their keys (direction 'A' or 'D', then 'F'
+//    or 'L' for NULLs first or last);
+//  - orvan_connect_by_loop(found): ORA-01436 when `found` is true.
+void registerRowFunctions(sqlite3* db);
+
+} // namespace engine

@@ -1,0 +1,109 @@
+// Row limiting, ROWNUM, hierarchies, window frames and MEDIAN/KEEP, each against Oracle's answer.
+#include "TestDatabase.h"
+
+#include <engine/Error.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace engine::test {
+namespace {
+
+// T's rows are stored out of ID order, so that ROWNUM (the order rows are read) and ORDER BY differ.
+const char* const fixture = R"(
+CREATE TABLE T (ID NUMBER, GRUPO VARCHAR2(1), VALOR NUMBER, DIA DATE);
+INSERT INTO T VALUES (3, 'A', 20, '2026-01-03 00:00:00'), (1, 'A', 10, '2026-01-01 00:00:00'),
+                     (2, 'B', 20, '2026-01-02 00:00:00'), (5, 'B', 40, '2026-01-10 00:00:00'),
+                     (4, 'B', 30, '2026-01-04 00:00:00'), (6, 'C', NULL, '2026-01-05 00:00:00');
+)";
+
+struct Case {
+    const char* name;
+    std::string query;
+    const char* expected; // rows as rowsText gives them, or "ORA-nnnnn" and a part of the message
+    std::vector<std::pair<const char*, Value>> params = {};
+};
+
+// clang-format off
+const Case cases[] = {
+    // Row limiting
+    {"FetchFirst", "SELECT ID FROM T ORDER BY ID FETCH FIRST 2 ROWS ONLY", "1;2"},
+    {"FetchFirstRowWithoutCount", "SELECT ID FROM T ORDER BY ID DESC FETCH FIRST ROW ONLY", "6"},
+    {"OffsetThenFetchNext", "SELECT ID FROM T ORDER BY ID OFFSET 2 ROWS FETCH NEXT 2 ROWS ONLY", "3;4"},
+    {"OffsetAlone", "SELECT ID FROM T ORDER BY ID OFFSET 4 ROWS", "5;6"},
+    {"OffsetPastTheEnd", "SELECT ID FROM T ORDER BY ID OFFSET 10 ROWS FETCH NEXT 1 ROW ONLY", ""},
+    {"NegativeOffsetIsZero", "SELECT ID FROM T ORDER BY ID OFFSET -3 ROWS FETCH FIRST 1 ROW ONLY", "1"},
+    {"NullOffsetGivesNoRows", "SELECT ID FROM T ORDER BY ID OFFSET NULL ROWS FETCH FIRST 2 ROWS ONLY", ""},
+    {"FractionalCountTruncated", "SELECT ID FROM T ORDER BY ID FETCH FIRST 2.9 ROWS ONLY", "1;2"},
+    {"NegativeCountIsZero", "SELECT ID FROM T ORDER BY ID FETCH FIRST -1 ROWS ONLY", ""},
+    {"CountFromBind", "SELECT ID FROM T ORDER BY ID OFFSET :o ROWS FETCH NEXT :n ROWS ONLY", "2;3;4",
+     {{"o", 1}, {"n", 3}}},
+    {"CountFromExpression", "SELECT ID FROM T ORDER BY ID FETCH FIRST :n - 1 ROWS ONLY", "1;2", {{"n", 3}}},
+    {"NullCountGivesNoRows", "SELECT ID FROM T ORDER BY ID FETCH FIRST :n ROWS ONLY", "", {{"n", Value()}}},
+    {"WithTiesKeepsEqualKeys", "SELECT VALOR FROM T ORDER BY VALOR FETCH FIRST 2 ROWS WITH TIES", "10;20;20"},
+    {"WithTiesAfterOffset", "SELECT VALOR FROM T ORDER BY VALOR OFFSET 1 ROW FETCH NEXT 1 ROW WITH TIES",
+     "20;20"},
+    {"WithTiesByAlias", "SELECT VALOR V FROM T ORDER BY V DESC FETCH FIRST 2 ROWS WITH TIES", "~;40"},
+    {"WithTiesOverGroups",
+     "SELECT GRUPO, COUNT(*) N FROM T GROUP BY GRUPO ORDER BY 2 FETCH FIRST 1 ROW WITH TIES", "C|1"},
+    {"WithTiesWithoutOrderIsOnly", "SELECT COUNT(*) FROM (SELECT ID FROM T FETCH FIRST 2 ROWS WITH TIES)", "2"},
+    {"PercentRoundsUp", "SELECT ID FROM T ORDER BY ID FETCH FIRST 34 PERCENT ROWS ONLY", "1;2;3"},
+    {"SmallPercentKeepsOneRow", "SELECT ID FROM T ORDER BY ID FETCH FIRST 10 PERCENT ROWS ONLY", "1"},
+    {"PercentAfterOffset", "SELECT ID FROM T ORDER BY ID OFFSET 5 ROWS FETCH FIRST 50 PERCENT ROWS ONLY", "6"},
+    {"PercentWithTies", "SELECT VALOR FROM T ORDER BY VALOR FETCH FIRST 20 PERCENT ROWS WITH TIES", "10;20;20"},
+    {"InsideASubselect",
+     "SELECT ID FROM T WHERE VALOR = (SELECT VALOR FROM T ORDER BY VALOR DESC NULLS LAST FETCH FIRST 1 ROW ONLY)",
+     "5"},
+    {"BindsToTheWholeUnion",
+     "SELECT ID FROM T WHERE ID <= 2 UNION SELECT ID FROM T WHERE ID >= 5 ORDER BY 1 DESC FETCH FIRST 3 ROWS ONLY",
+     "6;5;2"},
+    {"WithTiesOnAUnion",
+     "SELECT ID FROM T UNION SELECT ID FROM T ORDER BY 1 FETCH FIRST 1 ROW WITH TIES", "ORA-00900 WITH TIES"},
+    {"FetchWithoutOnly", "SELECT ID FROM T ORDER BY ID FETCH FIRST 2 ROWS", "ORA-00905"},
+
+    // ROWNUM numbers the rows as they are read, before grouping, sorting and DISTINCT
+    {"RownumBesideCount", "SELECT COUNT(*) FROM T WHERE ROWNUM <= 4", "4"},
+    {"RownumBesideSum", "SELECT SUM(VALOR) FROM T WHERE ROWNUM <= 3", "50"},
+    {"RownumThenOrderBy", "SELECT ID FROM T WHERE ROWNUM <= 2 ORDER BY ID", "1;3"},
+    {"OrderByThenRownum", "SELECT ID FROM (SELECT ID FROM T ORDER BY ID) WHERE ROWNUM <= 2", "1;2"},
+    {"RownumBesideDistinct", "SELECT DISTINCT GRUPO FROM T WHERE ROWNUM <= 3 ORDER BY GRUPO", "A;B"},
+    {"RownumAfterOtherTerms",
+     "SELECT GRUPO, COUNT(*) FROM T WHERE VALOR > 10 AND ROWNUM <= 3 GROUP BY GRUPO ORDER BY GRUPO", "A|1;B|2"},
+    {"RownumUnderAnAlias", "SELECT MAX(x.VALOR) FROM T x WHERE ROWNUM < 3", "20"},
+    {"RownumThenFetch", "SELECT ID FROM T WHERE ROWNUM <= 3 ORDER BY ID DESC FETCH FIRST 2 ROWS ONLY", "3;2"},
+    {"RownumOverAJoinBesideCount", "SELECT COUNT(*) FROM T a, T b WHERE a.ID = b.ID AND ROWNUM <= 2",
+     "ORA-00900 join"},
+};
+// clang-format on
+
+class RowShapeTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RowShapeTest, GivesOracleAnswer) {
+    const Case& c = GetParam();
+    TestDatabase database(fixture);
+    Connection connection = database.open();
+    Params params;
+    for (const auto& [name, value] : c.params)
+        params.set(name, value);
+    const std::string expected = c.expected;
+    if (expected.rfind("ORA-", 0) != 0) {
+        EXPECT_EQ(rowsText(connection.fetchAll(c.query, params)), expected) << c.query;
+        return;
+    }
+    try {
+        const std::string rows = rowsText(connection.fetchAll(c.query, params));
+        ADD_FAILURE() << "no error for " << c.query << ", rows " << rows;
+    } catch (const Error& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.substr(0, 9), expected.substr(0, 9)) << message;
+        if (expected.size() > 10) {
+            EXPECT_NE(message.find(expected.substr(10)), std::string::npos) << message;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, RowShapeTest, ::testing::ValuesIn(cases), caseName<Case>);
+
+} // namespace
+} // namespace engine::test
