@@ -266,7 +266,6 @@ struct Unsupported {
 
 // clang-format off
 const std::vector<Unsupported> unsupported = {
-    {"ConnectBy", "SELECT ID FROM ORVAN_PEC.PROP CONNECT BY PRIOR ID = ID", "CONNECT BY"},
     {"Merge", "MERGE INTO ORVAN_PEC.PROP p USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET NOME = 'x'",
      "MERGE"},
     {"OuterJoinUnderOr", "SELECT 1 FROM ORVAN_PEC.PROP p, ORVAN_FIN.CEP c WHERE p.CEP = c.CEP(+) OR p.ID = 1",

@@ -16,6 +16,13 @@ CREATE TABLE T (ID NUMBER, GRUPO VARCHAR2(1), VALOR NUMBER, DIA DATE);
 INSERT INTO T VALUES (3, 'A', 20, '2026-01-03 00:00:00'), (1, 'A', 10, '2026-01-01 00:00:00'),
                      (2, 'B', 20, '2026-01-02 00:00:00'), (5, 'B', 40, '2026-01-10 00:00:00'),
                      (4, 'B', 30, '2026-01-04 00:00:00'), (6, 'C', NULL, '2026-01-05 00:00:00');
+-- A chart of accounts with two roots, stored out of order; ORDEM orders siblings.
+CREATE TABLE CONTA (ID NUMBER, PAI NUMBER, NOME VARCHAR2(20), ORDEM NUMBER);
+INSERT INTO CONTA VALUES (2, NULL, 'Passivo', 2), (1, NULL, 'Ativo', 1), (11, 1, 'Caixa', 2),
+                         (12, 1, 'Bancos', 1), (121, 12, 'Banco X', 1), (21, 2, 'Fornecedores', 1);
+-- 1 -> 2 -> 3 -> 1
+CREATE TABLE CICLO (ID NUMBER, PAI NUMBER);
+INSERT INTO CICLO VALUES (1, 3), (2, 1), (3, 2);
 )";
 
 struct Case {
@@ -74,6 +81,47 @@ const Case cases[] = {
     {"RownumThenFetch", "SELECT ID FROM T WHERE ROWNUM <= 3 ORDER BY ID DESC FETCH FIRST 2 ROWS ONLY", "3;2"},
     {"RownumOverAJoinBesideCount", "SELECT COUNT(*) FROM T a, T b WHERE a.ID = b.ID AND ROWNUM <= 2",
      "ORA-00900 join"},
+
+    // Hierarchical queries: depth first, siblings in ORDER SIBLINGS BY order
+    {"TwoRootsSiblingsOrdered",
+     "SELECT LEVEL, NOME FROM CONTA START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY ORDEM",
+     "1|Ativo;2|Bancos;3|Banco X;2|Caixa;1|Passivo;2|Fornecedores"},
+    {"SiblingsDescending",
+     "SELECT NOME FROM CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME DESC",
+     "Ativo;Caixa;Bancos;Banco X"},
+    {"PathRootAndLeaf",
+     "SELECT SYS_CONNECT_BY_PATH(NOME, '/'), CONNECT_BY_ROOT NOME, CONNECT_BY_ISLEAF FROM CONTA WHERE LEVEL = 3 "
+     "START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI", "/Ativo/Bancos/Banco X|Ativo|1"},
+    {"LeafPerRow",
+     "SELECT ID, CONNECT_BY_ISLEAF FROM CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY ORDEM",
+     "1|0;12|0;121|1;11|1"},
+    {"WhereFiltersAfterTheTree",
+     "SELECT ID FROM CONTA WHERE NOME LIKE 'B%' START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI "
+     "ORDER SIBLINGS BY ORDEM", "12;121"},
+    {"LevelInConnectByLimitsDepth",
+     "SELECT COUNT(*) FROM CONTA START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI AND LEVEL <= 2", "5"},
+    {"JoinInTheFrom",
+     "SELECT c.NOME, p.NOME FROM CONTA c LEFT JOIN CONTA p ON p.ID = c.PAI START WITH c.ID = 12 "
+     "CONNECT BY PRIOR c.ID = c.PAI", "Bancos|Ativo;Banco X|Bancos"},
+    {"ConnectByBeforeStartWith",
+     "SELECT SYS_CONNECT_BY_PATH(ID, '.') FROM CONTA CONNECT BY PRIOR ID = PAI START WITH ID = 2", ".2;.2.21"},
+    {"EveryRowARootWithoutStartWith", "SELECT COUNT(*) FROM CONTA CONNECT BY PRIOR ID = PAI", "11"},
+    {"OrderByAndFetchAfterTheTree",
+     "SELECT NOME FROM CONTA START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI ORDER BY NOME FETCH FIRST 2 ROWS ONLY",
+     "Ativo;Banco X"},
+    {"RownumInTreeOrder", "SELECT ROWNUM, ID FROM CONTA START WITH ID = 2 CONNECT BY PRIOR ID = PAI", "1|2;2|21"},
+    {"TreeInASubselect",
+     "SELECT COUNT(*) FROM (SELECT ID FROM CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI)", "4"},
+    {"CycleIsAnError", "SELECT ID FROM CICLO START WITH ID = 1 CONNECT BY PRIOR ID = PAI", "ORA-01436"},
+    {"NocycleStopsAtTheCycle",
+     "SELECT ID, CONNECT_BY_ISCYCLE FROM CICLO START WITH ID = 1 CONNECT BY NOCYCLE PRIOR ID = PAI",
+     "1|0;2|0;3|1"},
+    {"IscycleNeedsNocycle",
+     "SELECT CONNECT_BY_ISCYCLE FROM CICLO START WITH ID = 1 CONNECT BY PRIOR ID = PAI", "ORA-30930"},
+    {"CommaJoinedTree",
+     "SELECT 1 FROM CONTA a, CICLO b START WITH a.ID = 1 CONNECT BY PRIOR a.ID = a.PAI", "ORA-00900 comma"},
+    {"PriorInTheSelectList",
+     "SELECT PRIOR NOME FROM CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI", "ORA-00900 PRIOR"},
 };
 // clang-format on
 
@@ -104,6 +152,17 @@ TEST_P(RowShapeTest, GivesOracleAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Constructs, RowShapeTest, ::testing::ValuesIn(cases), caseName<Case>);
+
+TEST(RowShapeHeadings, PseudoColumnsAloneKeepOracleNames) {
+    TestDatabase database(fixture);
+    Connection connection = database.open();
+    EXPECT_EQ(connection
+                  .fetchAll("SELECT LEVEL, CONNECT_BY_ISLEAF, CONNECT_BY_ROOT NOME, SYS_CONNECT_BY_PATH(ID, '/'), "
+                            "ROWNUM FROM CONTA START WITH ID = 2 CONNECT BY PRIOR ID = PAI")
+                  .columns,
+              (std::vector<std::string>{"LEVEL", "CONNECT_BY_ISLEAF", "CONNECT_BY_ROOTNOME",
+                                        "SYS_CONNECT_BY_PATH(ID,'/')", "ROWNUM"}));
+}
 
 } // namespace
 } // namespace engine::test

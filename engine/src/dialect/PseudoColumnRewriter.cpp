@@ -1,5 +1,6 @@
 #include "PseudoColumnRewriter.h"
 
+#include "HierarchyRewriter.h"
 #include "RowLimitRewriter.h"
 #include "SelectBlock.h"
 
@@ -243,6 +244,7 @@ void rewriteLevelPseudoColumns(Sequence& level) {
     const bool compound = std::any_of(level.begin(), level.end(), isSetOperator);
     forEachSelectBlock(level, [compound](Sequence& block) {
         rewriteRowGenerator(block);
+        rewriteHierarchy(block);
         if (!compound)
             rewriteRownumLimit(block);
         rewriteSelectListRownum(block);
