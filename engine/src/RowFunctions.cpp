@@ -2,6 +2,8 @@
 
 #include "SqlValues.h"
 
+#include "engine/Value.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -128,6 +130,22 @@ void connectByLoop(sqlite3_context* context, int, sqlite3_value** argv) {
     });
 }
 
+// A RANGE frame's key with an offset: numbers as they are, dates as days, so that n PRECEDING is n
+// days as in Oracle. SQLite would take a text key as having no distance at all.
+void rangeKey(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || sqlvalues::isNumeric(argv[0])) {
+            sqlite3_result_value(context, argv[0]);
+            return;
+        }
+        DateTime date;
+        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT ||
+            !DateTime::parseIso(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), date))
+            throw Error(902, "invalid datatype (RANGE with an offset orders by a number or a date)");
+        sqlite3_result_double(context, date.toDays());
+    });
+}
+
 void define(sqlite3* db, const char* name, int argc, void (*function)(sqlite3_context*, int, sqlite3_value**),
             int flags) {
     if (sqlite3_create_function_v2(db, name, argc, SQLITE_UTF8 | flags, nullptr, function, nullptr, nullptr,
@@ -140,6 +158,7 @@ void registerRowFunctions(sqlite3* db) {
     const int pure = SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     define(db, "orvan_fetch_percent_rows", 2, fetchPercentRows, pure);
     define(db, "orvan_tree_path", -1, treePath, pure);
+    define(db, "orvan_range_key", 1, rangeKey, pure);
     // Not deterministic: SQLite must not evaluate it once ahead of the rows.
     define(db, "orvan_connect_by_loop", 1, connectByLoop, SQLITE_INNOCUOUS);
 }

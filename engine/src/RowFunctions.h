@@ -9,6 +9,7 @@ namespace engine {
 //  - orvan_tree_path(parent, key1, direction1, ...): the parent's path with one more step, as bytes
 //    that sort depth-first with siblings in the order of their keys (direction 'A' or 'D', then 'F'
 //    or 'L' for NULLs first or last);
+//  - orvan_range_key(key): a RANGE frame's ORDER BY key with an offset, dates as days;
 //  - orvan_connect_by_loop(found): ORA-01436 when `found` is true.
 void registerRowFunctions(sqlite3* db);
 

@@ -3,6 +3,7 @@
 #include "HierarchyRewriter.h"
 #include "RowLimitRewriter.h"
 #include "SelectBlock.h"
+#include "WindowFrameRewriter.h"
 
 #include "engine/Error.h"
 
@@ -254,6 +255,7 @@ void rewriteLevelPseudoColumns(Sequence& level) {
 } // namespace
 
 void rewritePseudoColumns(Sequence& statement) {
+    rewriteWindowFrames(statement);
     rewriteLevelPseudoColumns(statement);
 }
 
