@@ -67,10 +67,12 @@ void fetchPercentRows(sqlite3_context* context, int, sqlite3_value** argv) {
     });
 }
 
+} // namespace
+
 // Each key as bytes whose order is the key's order: a type tag, then the value. Texts escape 0x00 and
 // end in 0x00 0x01, so that no key's bytes are a prefix of another's and a parent's path is a prefix
 // of its children's.
-void appendKey(std::string& path, sqlite3_value* key, const char* direction) {
+void appendSortKey(std::string& path, sqlite3_value* key, const char* direction) {
     const bool descending = direction && direction[0] == 'D';
     const bool nullsFirst = direction && direction[0] && direction[1] ? direction[1] == 'F' : descending;
     std::string bytes;
@@ -110,6 +112,8 @@ void appendKey(std::string& path, sqlite3_value* key, const char* direction) {
     path += bytes;
 }
 
+namespace {
+
 void treePath(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         std::string path;
@@ -117,7 +121,7 @@ void treePath(sqlite3_context* context, int argc, sqlite3_value** argv) {
             path.assign(static_cast<const char*>(sqlite3_value_blob(argv[0])),
                         static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
         for (int i = 1; i + 1 < argc; i += 2)
-            appendKey(path, argv[i], reinterpret_cast<const char*>(sqlite3_value_text(argv[i + 1])));
+            appendSortKey(path, argv[i], reinterpret_cast<const char*>(sqlite3_value_text(argv[i + 1])));
         sqlite3_result_blob(context, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
     });
 }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace engine {
 
 // The SQL functions behind the adapter's row limiting and hierarchical queries:
@@ -12,5 +14,9 @@ namespace engine {
 //  - orvan_range_key(key): a RANGE frame's ORDER BY key with an offset, dates as days;
 //  - orvan_connect_by_loop(found): ORA-01436 when `found` is true.
 void registerRowFunctions(sqlite3* db);
+
+// Appends `key` as bytes that compare (memcmp) in the order Oracle sorts it under `direction`: 'A' or
+// 'D', then 'F' or 'L' for NULLs first or last (by default last ascending, first descending).
+void appendSortKey(std::string& bytes, sqlite3_value* key, const char* direction);
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "OracleFormatFunctions.h"
 #include "OracleTextFunctions.h"
+#include "AggregateFunctions.h"
 #include "RowFunctions.h"
 #include "ServerModules.h"
 #include "SqlValues.h"
@@ -475,6 +476,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "least", -1, extremeFunction<false>);
     registerOracleTextFunctions(db);
     registerRowFunctions(db);
+    registerAggregateFunctions(db);
     registerOracleFormatFunctions(db, state);
 }
 

@@ -144,6 +144,30 @@ const Case cases[] = {
      "1|1;2|2;3|3;4|3;5|1;6|3"},
     {"RangeOffsetOverText",
      "SELECT COUNT(*) OVER (ORDER BY GRUPO RANGE BETWEEN 1 PRECEDING AND CURRENT ROW) FROM T", "ORA-00902"},
+
+    // MEDIAN and KEEP
+    {"MedianOfAnOddCount", "SELECT MEDIAN(VALOR) FROM T WHERE ID <= 5", "20"},
+    {"MedianOfAnEvenCountLeavesNullsOut", "SELECT MEDIAN(VALOR) FROM T WHERE ID >= 2", "25"},
+    {"MedianOfNullsIsNull", "SELECT MEDIAN(VALOR) FROM T WHERE ID = 6", "~"},
+    {"MedianPerGroup", "SELECT GRUPO, MEDIAN(VALOR) FROM T GROUP BY GRUPO ORDER BY GRUPO", "A|15;B|30;C|~"},
+    {"MedianOverPartition",
+     "SELECT ID, MEDIAN(VALOR) OVER (PARTITION BY GRUPO) FROM T ORDER BY ID", "1|15;2|30;3|15;4|30;5|30;6|~"},
+    {"MedianOfDates", "SELECT TO_CHAR(MEDIAN(DIA), 'DD/MM') FROM T WHERE ID IN (1, 2, 3, 4)", "02/01"},
+    {"KeepFirst", "SELECT MIN(ID) KEEP (DENSE_RANK FIRST ORDER BY VALOR DESC NULLS LAST) FROM T", "5"},
+    {"KeepLastTakesNullKeys", "SELECT MAX(ID) KEEP (DENSE_RANK LAST ORDER BY VALOR) FROM T", "6"},
+    {"KeepSumAndCountOfTies",
+     "SELECT SUM(ID) KEEP (DENSE_RANK FIRST ORDER BY VALOR DESC NULLS LAST, GRUPO DESC), "
+     "COUNT(*) KEEP (DENSE_RANK FIRST ORDER BY VALOR DESC), "
+     "AVG(ID) KEEP (DENSE_RANK LAST ORDER BY GRUPO, VALOR NULLS FIRST) FROM T WHERE VALOR IN (10, 20)",
+     "2|2|2"},
+    {"KeepPerGroup",
+     "SELECT GRUPO, MAX(VALOR) KEEP (DENSE_RANK FIRST ORDER BY ID) FROM T GROUP BY GRUPO ORDER BY GRUPO",
+     "A|10;B|20;C|~"},
+    {"KeepOverPartition",
+     "SELECT ID, MIN(ID) KEEP (DENSE_RANK LAST ORDER BY VALOR NULLS FIRST) OVER (PARTITION BY GRUPO) FROM T "
+     "ORDER BY ID", "1|3;2|5;3|3;4|5;5|5;6|6"},
+    {"KeepOfAnotherFunction", "SELECT STDDEV(ID) KEEP (DENSE_RANK FIRST ORDER BY VALOR) FROM T",
+     "ORA-00900 STDDEV"},
 };
 // clang-format on
 
@@ -178,12 +202,13 @@ INSTANTIATE_TEST_SUITE_P(Constructs, RowShapeTest, ::testing::ValuesIn(cases), c
 TEST(RowShapeHeadings, PseudoColumnsAloneKeepOracleNames) {
     TestDatabase database(fixture);
     Connection connection = database.open();
-    EXPECT_EQ(connection
-                  .fetchAll("SELECT LEVEL, CONNECT_BY_ISLEAF, CONNECT_BY_ROOT NOME, SYS_CONNECT_BY_PATH(ID, '/'), "
-                            "ROWNUM FROM CONTA START WITH ID = 2 CONNECT BY PRIOR ID = PAI")
-                  .columns,
-              (std::vector<std::string>{"LEVEL", "CONNECT_BY_ISLEAF", "CONNECT_BY_ROOTNOME",
-                                        "SYS_CONNECT_BY_PATH(ID,'/')", "ROWNUM"}));
+    EXPECT_EQ(
+        connection
+            .fetchAll("SELECT LEVEL, CONNECT_BY_ISLEAF, CONNECT_BY_ROOT NOME, SYS_CONNECT_BY_PATH(ID, '/'), "
+                      "ROWNUM FROM CONTA START WITH ID = 2 CONNECT BY PRIOR ID = PAI")
+            .columns,
+        (std::vector<std::string>{"LEVEL", "CONNECT_BY_ISLEAF", "CONNECT_BY_ROOTNOME",
+                                  "SYS_CONNECT_BY_PATH(ID,'/')", "ROWNUM"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "PseudoColumnRewriter.h"
 
 #include "HierarchyRewriter.h"
+#include "KeepRewriter.h"
 #include "RowLimitRewriter.h"
 #include "SelectBlock.h"
 #include "WindowFrameRewriter.h"
@@ -256,6 +257,7 @@ void rewriteLevelPseudoColumns(Sequence& level) {
 
 void rewritePseudoColumns(Sequence& statement) {
     rewriteWindowFrames(statement);
+    rewriteKeep(statement);
     rewriteLevelPseudoColumns(statement);
 }
 
