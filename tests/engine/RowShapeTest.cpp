@@ -116,6 +116,8 @@ const Case cases[] = {
     {"NocycleStopsAtTheCycle",
      "SELECT ID, CONNECT_BY_ISCYCLE FROM CICLO START WITH ID = 1 CONNECT BY NOCYCLE PRIOR ID = PAI",
      "1|0;2|0;3|1"},
+    {"StarReadsTheTableOnly", "SELECT * FROM CICLO START WITH ID = 2 CONNECT BY NOCYCLE PRIOR ID = PAI",
+     "2|1;3|2;1|3"},
     {"IscycleNeedsNocycle",
      "SELECT CONNECT_BY_ISCYCLE FROM CICLO START WITH ID = 1 CONNECT BY PRIOR ID = PAI", "ORA-30930"},
     {"CommaJoinedTree",

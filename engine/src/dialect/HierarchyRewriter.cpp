@@ -449,6 +449,15 @@ void rewriteHierarchy(Sequence& block) {
     const bool ordered = findWordPair(tail, "ORDER", "BY") != absent;
     const bool aggregatedOrDistinct = findWordPair(tail, "GROUP", "BY") != absent || clauses.listStart == 2;
 
+    if (list.size() == 1 && list[0].isSymbol("*")) {
+        // The FROM list's columns, not the walk's own.
+        list.clear();
+        for (const Node& alias : walk.aliases) {
+            if (!list.empty())
+                list.push_back(Node::symbol(","));
+            list.push_back(Node::name({alias.parts[0], {"*", false}}));
+        }
+    }
     replaceTreeReferences(list, walk, from, true);
     replaceTreeReferences(where, walk, from, false);
     replaceTreeReferences(tail, walk, from, false);

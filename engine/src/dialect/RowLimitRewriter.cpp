@@ -29,7 +29,11 @@ bool startsOffsetClause(const Sequence& level, std::size_t i) {
     if (!level[i].isWord("OFFSET") || i == 0)
         return false;
     const Node& before = level[i - 1];
-    if (before.isSymbol(",") || before.isAnyWord({"SELECT", "DISTINCT", "ALL", "UNIQUE"}))
+    // Elsewhere OFFSET is a column's name: after a keyword or an operator that expects a value.
+    if (before.kind == Node::Kind::Symbol ||
+        before.isAnyWord({"SELECT", "DISTINCT", "ALL", "UNIQUE", "WHERE",   "AND",   "OR",
+                          "NOT",    "ON",       "BY",  "WHEN",   "THEN",    "ELSE",  "HAVING",
+                          "SET",    "IN",       "IS",  "LIKE",   "BETWEEN", "RETURN"}))
         return false;
     return std::any_of(level.begin() + static_cast<Offset>(i + 1), level.end(), [](const Node& node) {
         return node.isAnyWord({"ROW", "ROWS"});
