@@ -291,23 +291,8 @@ Sequence siblingOrder(const Walk& walk) {
         arguments.push_back(Node::string(direction));
     };
     if (!walk.siblingKeys.empty()) {
-        for (Sequence key : split(walk.siblingKeys)) {
-            bool descending = false;
-            std::string nulls;
-            if (key.size() >= 2 && key[key.size() - 2].isWord("NULLS")) {
-                nulls = key.back().isWord("FIRST") ? "F" : "L";
-                key.resize(key.size() - 2);
-            }
-            if (!key.empty() && key.back().isAnyWord({"ASC", "DESC"})) {
-                descending = key.back().isWord("DESC");
-                key.pop_back();
-            }
-            if (key.empty())
-                throw Error(936, "missing expression (ORDER SIBLINGS BY)");
-            if (nulls.empty())
-                nulls = descending ? "F" : "L";
-            add(std::move(key), (descending ? "D" : "A") + nulls);
-        }
+        for (SortTerm& term : sortTerms(walk.siblingKeys, "ORDER SIBLINGS BY"))
+            add(std::move(term.key), term.direction);
     }
     for (const Node& alias : walk.aliases)
         add({Node::name({alias.parts[0], {"rowid", false}})}, "A");

@@ -32,25 +32,11 @@ Sequence keepCall(const Node& function, const Node& arguments, const Node& keep)
         throw Error(905, "missing keyword (KEEP (DENSE_RANK FIRST|LAST ORDER BY ...))");
     Sequence call{Node::string(name), Node::symbol(","), Node::string(rank[1].upperName()), Node::symbol(","),
                   Node::group(std::move(value))};
-    for (Sequence key : split(Sequence(rank.begin() + 4, rank.end()))) {
-        bool descending = false;
-        std::string nulls;
-        if (key.size() >= 2 && key[key.size() - 2].isWord("NULLS")) {
-            nulls = key.back().isWord("FIRST") ? "F" : "L";
-            key.resize(key.size() - 2);
-        }
-        if (!key.empty() && key.back().isAnyWord({"ASC", "DESC"})) {
-            descending = key.back().isWord("DESC");
-            key.pop_back();
-        }
-        if (key.empty())
-            throw Error(936, "missing expression (KEEP ... ORDER BY)");
-        if (nulls.empty())
-            nulls = descending ? "F" : "L"; // Oracle: NULLs last ascending, first descending
+    for (SortTerm& term : sortTerms(Sequence(rank.begin() + 4, rank.end()), "KEEP ... ORDER BY")) {
         call.push_back(Node::symbol(","));
-        call.push_back(Node::group(std::move(key)));
+        call.push_back(Node::group(std::move(term.key)));
         call.push_back(Node::symbol(","));
-        call.push_back(Node::string((descending ? "D" : "A") + nulls));
+        call.push_back(Node::string(term.direction));
     }
     return {Node::word("orvan_keep"), Node::group(std::move(call))};
 }

@@ -41,4 +41,26 @@ std::size_t findWordPair(const Sequence& sequence, std::string_view first, std::
     return absent;
 }
 
+std::vector<SortTerm> sortTerms(const Sequence& terms, const std::string& clause) {
+    std::vector<SortTerm> sorted;
+    for (Sequence key : split(terms)) {
+        bool descending = false;
+        std::string nulls;
+        if (key.size() >= 2 && key[key.size() - 2].isWord("NULLS")) {
+            nulls = key.back().isWord("FIRST") ? "F" : "L";
+            key.resize(key.size() - 2);
+        }
+        if (!key.empty() && key.back().isAnyWord({"ASC", "DESC"})) {
+            descending = key.back().isWord("DESC");
+            key.pop_back();
+        }
+        if (key.empty())
+            throw Error(936, "missing expression (" + clause + ")");
+        if (nulls.empty())
+            nulls = descending ? "F" : "L";
+        sorted.push_back({std::move(key), (descending ? "D" : "A") + nulls});
+    }
+    return sorted;
+}
+
 } // namespace engine::dialect

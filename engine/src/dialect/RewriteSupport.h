@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine::dialect {
 
@@ -22,5 +23,14 @@ bool mentionsWord(const Sequence& sequence, std::string_view word);
 // The first i >= from with sequence[i] == first and sequence[i + 1] == second, or `absent`.
 std::size_t findWordPair(const Sequence& sequence, std::string_view first, std::string_view second,
                          std::size_t from = 0);
+
+// The ORDER BY keys of `terms`, each as its expression and a direction code for the engine's sorting
+// functions: 'A' or 'D', then 'F' or 'L' for NULLs first or last (Oracle's default: last ascending,
+// first descending). `clause` names the ORDER BY in the error for an empty key.
+struct SortTerm {
+    Sequence key;
+    std::string direction;
+};
+std::vector<SortTerm> sortTerms(const Sequence& terms, const std::string& clause);
 
 } // namespace engine::dialect
