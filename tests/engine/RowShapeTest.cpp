@@ -89,6 +89,9 @@ const Case cases[] = {
     {"SiblingsDescending",
      "SELECT NOME FROM CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME DESC",
      "Ativo;Caixa;Bancos;Banco X"},
+    {"PriorOnTheRightSiblingsDescending",
+     "SELECT ID FROM CONTA START WITH ID = 1 CONNECT BY PAI = PRIOR ID ORDER SIBLINGS BY ORDEM DESC",
+     "1;11;12;121"},
     {"PathRootAndLeaf",
      "SELECT SYS_CONNECT_BY_PATH(NOME, '/'), CONNECT_BY_ROOT NOME, CONNECT_BY_ISLEAF FROM CONTA WHERE LEVEL = 3 "
      "START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI", "/Ativo/Bancos/Banco X|Ativo|1"},
