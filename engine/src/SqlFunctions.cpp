@@ -2,12 +2,14 @@
 
 #include "engine/Error.h"
 
+#include "AggregateFunctions.h"
 #include "ChainPart.h"
 #include "IntervalFunctions.h"
 #include "NumberText.h"
 #include "OracleByteFunctions.h"
 #include "OracleFormatFunctions.h"
 #include "OracleTextFunctions.h"
+#include "RowFunctions.h"
 #include "ServerModules.h"
 #include "SqlValues.h"
 #include "UnicodeCase.h"
@@ -520,6 +522,8 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     registerOracleTextFunctions(db);
     registerOracleByteFunctions(db, state);
     registerIntervalFunctions(db, state);
+    registerRowFunctions(db);
+    registerAggregateFunctions(db);
     registerOracleFormatFunctions(db, state);
 }
 

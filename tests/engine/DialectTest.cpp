@@ -266,7 +266,6 @@ struct Unsupported {
 
 // clang-format off
 const std::vector<Unsupported> unsupported = {
-    {"ConnectBy", "SELECT ID FROM ORVAN_PEC.PROP CONNECT BY PRIOR ID = ID", "CONNECT BY"},
     {"Merge", "MERGE INTO ORVAN_PEC.PROP p USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET NOME = 'x'",
      "MERGE"},
     {"OuterJoinUnderOr", "SELECT 1 FROM ORVAN_PEC.PROP p, ORVAN_FIN.CEP c WHERE p.CEP = c.CEP(+) OR p.ID = 1",
@@ -287,8 +286,8 @@ const std::vector<Unsupported> unsupported = {
     {"IfInsideBlock", "BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
     {"SelectIntoInsideBlock", "BEGIN SELECT 1 INTO x FROM DUAL; END;", "SELECT"},
     {"RownumGreaterThan", "SELECT ID FROM ORVAN_PEC.PROP WHERE ROWNUM > 1", "ROWNUM"},
-    {"RownumBesideOrderBy", "SELECT ID FROM ORVAN_PEC.PROP WHERE ROWNUM <= 2 ORDER BY ID", "ORDER BY"},
-    {"RownumBesideAnAggregate", "SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE ROWNUM <= 2", "an aggregate"},
+    {"RownumBesideAnAggregateOverAJoin",
+     "SELECT COUNT(*) FROM ORVAN_PEC.PROP p, ORVAN_FIN.CEP c WHERE p.CEP = c.CEP AND ROWNUM <= 2", "join"},
     {"RownumUnderOr", "SELECT ID FROM ORVAN_PEC.PROP WHERE ID = 1 OR ROWNUM <= 2", "ROWNUM"},
     {"ConnectByOverATable", "SELECT LEVEL FROM ORVAN_PEC.PROP CONNECT BY LEVEL <= 2", "CONNECT BY"},
     {"ListaggDistinct", "SELECT LISTAGG(DISTINCT NOME) WITHIN GROUP (ORDER BY NOME) FROM ORVAN_PEC.PROP",

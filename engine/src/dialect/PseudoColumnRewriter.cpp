@@ -1,6 +1,10 @@
 #include "PseudoColumnRewriter.h"
 
+#include "HierarchyRewriter.h"
+#include "KeepRewriter.h"
+#include "RowLimitRewriter.h"
 #include "SelectBlock.h"
+#include "WindowFrameRewriter.h"
 
 #include "engine/Error.h"
 
@@ -120,6 +124,40 @@ Sequence limitFor(const Node& operation, const Node& bound) {
     return {};
 }
 
+// Oracle numbers the rows as it reads them, before it groups, sums, sorts or removes duplicates: the
+// FROM and WHERE of the block become a sub-select that stops at the limit, under the table's alias
+// so that the rest of the block reads it as it read the table.
+void limitBeforeTheRest(Sequence& block, const Sequence& limit) {
+    const SelectClauses clauses = findClauses(block);
+    const std::size_t end = clauses.where == absent ? clauses.fromEnd : clauses.whereEnd;
+    const Sequence from(block.begin() + static_cast<Offset>(clauses.from + 1),
+                        block.begin() + static_cast<Offset>(clauses.fromEnd));
+    const bool single = !from.empty() &&
+                        (from[0].kind == Node::Kind::Name || from[0].kind == Node::Kind::Group) &&
+                        (from.size() == 1 || (from.size() == 2 && from[1].kind == Node::Kind::Name) ||
+                         (from.size() == 3 && from[1].isWord("AS")));
+    if (!single || isReservedWord(from[0]) || (from.size() > 1 && isReservedWord(from.back())))
+        unsupported("ROWNUM in the WHERE clause of a join beside ORDER BY, GROUP BY, DISTINCT, an aggregate, "
+                    "an analytic function or FETCH (use a sub-select)");
+    Sequence inner{Node::word("SELECT"), Node::symbol("*"), Node::word("FROM")};
+    inner.insert(inner.end(), block.begin() + static_cast<Offset>(clauses.from + 1),
+                 block.begin() + static_cast<Offset>(end));
+    inner.insert(inner.end(), limit.begin(), limit.end());
+    // SQLite may merge a sub-select that has a LIMIT but no OFFSET into the block and take the rows
+    // after sorting them; with an OFFSET it reads them first, in the order Oracle numbers them.
+    inner.push_back(Node::word("OFFSET"));
+    inner.push_back(Node::word("0"));
+    Sequence replacement{Node::group(std::move(inner))};
+    if (from.size() > 1)
+        replacement.push_back(from.back());
+    else if (from[0].kind == Node::Kind::Name)
+        replacement.push_back(Node::name({from[0].parts.back()}));
+    block.erase(block.begin() + static_cast<Offset>(clauses.from + 1),
+                block.begin() + static_cast<Offset>(end));
+    block.insert(block.begin() + static_cast<Offset>(clauses.from + 1), replacement.begin(),
+                 replacement.end());
+}
+
 void rewriteRownumLimit(Sequence& block) {
     const SelectClauses clauses = findClauses(block);
     if (clauses.where == absent)
@@ -136,16 +174,16 @@ void rewriteRownumLimit(Sequence& block) {
     if (!ownTerm || std::any_of(begin, end, [](const Node& node) { return node.isWord("OR"); }))
         unsupported("ROWNUM other than a term ROWNUM <= n, < n or = n of the WHERE clause");
     // Oracle numbers the rows before it sorts, groups or sums them; a LIMIT comes after all that.
-    bool reordered = findWords(block, "ORDER", "BY") != absent || findWords(block, "GROUP", "BY") != absent;
+    bool reordered =
+        findWords(block, "ORDER", "BY") != absent || findWords(block, "GROUP", "BY") != absent ||
+        findWords(block, "FETCH", "FIRST") != absent || findWords(block, "FETCH", "NEXT") != absent ||
+        std::any_of(block.begin(), block.end(), [](const Node& node) { return node.isWord("OFFSET"); });
     for (std::size_t i = 0; i < clauses.where && !reordered; ++i) {
         const bool called = i + 1 < block.size() && block[i + 1].kind == Node::Kind::Group;
         reordered = block[i].isAnyWord({"DISTINCT", "UNIQUE", "OVER"}) ||
                     (called && block[i].isAnyWord({"COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "MEDIAN",
                                                    "STDDEV", "VARIANCE"}));
     }
-    if (reordered)
-        unsupported("ROWNUM in the WHERE clause beside ORDER BY, GROUP BY, DISTINCT, an aggregate or an "
-                    "analytic function of the same query (Oracle numbers the rows first; use a sub-select)");
     const Node& operation = block[at + 1];
     if (!operation.isSymbol("<=") && !operation.isSymbol("<") && !operation.isSymbol("="))
         unsupported("ROWNUM other than a term ROWNUM <= n, < n or = n of the WHERE clause");
@@ -162,7 +200,10 @@ void rewriteRownumLimit(Sequence& block) {
     else
         first = at - 1; // the WHERE itself
     block.erase(block.begin() + static_cast<Offset>(first), block.begin() + static_cast<Offset>(last));
-    block.insert(block.end(), limit.begin(), limit.end());
+    if (reordered)
+        limitBeforeTheRest(block, limit);
+    else
+        block.insert(block.end(), limit.begin(), limit.end());
 }
 
 // ROWNUM in the select list (also inside its expressions) numbers the rows.
@@ -205,14 +246,18 @@ void rewriteLevelPseudoColumns(Sequence& level) {
     const bool compound = std::any_of(level.begin(), level.end(), isSetOperator);
     forEachSelectBlock(level, [compound](Sequence& block) {
         rewriteRowGenerator(block);
+        rewriteHierarchy(block);
         if (!compound)
             rewriteRownumLimit(block);
         rewriteSelectListRownum(block);
     });
+    rewriteRowLimit(level);
 }
 } // namespace
 
 void rewritePseudoColumns(Sequence& statement) {
+    rewriteWindowFrames(statement);
+    rewriteKeep(statement);
     rewriteLevelPseudoColumns(statement);
 }
 

@@ -161,16 +161,21 @@ Adapted adaptStatement(const std::vector<Token>& tokens) {
     if (statement.empty())
         throw Error(900, "invalid SQL statement (empty)");
     checkQueryLimits(statement);
-    const StatementContext context = collectContext(statement);
     const Node& first = statement[0];
-    Adapted adapted;
-    if (first.isAnyWord({"SELECT", "WITH"})) {
-        std::vector<std::string> headings;
+    const bool query = first.isAnyWord({"SELECT", "WITH"});
+    std::vector<std::string> headings;
+    if (query) {
         forEachSelectBlock(statement, [&](Sequence& block) {
             if (headings.empty())
                 headings = oracleHeadings(block);
         });
+    }
+    // Before the names are collected: the pseudo-columns' rewriting brings aliases of its own.
+    if (query || first.isAnyWord({"INSERT", "UPDATE", "DELETE"}))
         rewritePseudoColumns(statement);
+    const StatementContext context = collectContext(statement);
+    Adapted adapted;
+    if (query) {
         rewriteLevel(statement, context);
         bool firstBlock = true;
         forEachSelectBlock(statement, [&](Sequence& block) {
@@ -182,13 +187,10 @@ Adapted adaptStatement(const std::vector<Token>& tokens) {
                      [](const std::string& heading) { return !heading.empty(); });
         adapted.sql = finished(statement);
     } else if (first.isWord("INSERT")) {
-        rewritePseudoColumns(statement);
         adapted = adaptInsert(std::move(statement), context);
     } else if (first.isWord("UPDATE")) {
-        rewritePseudoColumns(statement);
         adapted = adaptUpdate(std::move(statement), context);
     } else if (first.isWord("DELETE")) {
-        rewritePseudoColumns(statement);
         adapted = adaptDelete(std::move(statement), context);
     } else if (first.isAnyWord({"CREATE", "DROP", "ALTER"})) {
         return adaptDefinition(std::move(statement));
