@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include "OracleNumber.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +48,13 @@ std::string significantDigits(double number) {
 std::string plainNumberText(double number) {
     if (number == 0)
         return "0"; // also for -0
-    return significantDigits(number);
+    std::string text = significantDigits(number);
+    // Oracle writes numbers of up to forty digits out in full: the fifteen digits, then zeros.
+    if (text.find('E') != std::string::npos) {
+        if (const auto exact = OracleNumber::parse(text))
+            return exact->plainText();
+    }
+    return text;
 }
 
 std::string oracleNumberText(double number) {

@@ -2,10 +2,13 @@
 
 #include "engine/Error.h"
 
+#include "NumberFunctions.h"
 #include "NumberText.h"
 #include "OracleFormatFunctions.h"
+#include "OracleNumber.h"
 #include "OracleTextFunctions.h"
 #include "ServerModules.h"
+#include "SqlNumbers.h"
 #include "SqlValues.h"
 #include "UnicodeCase.h"
 #include "ValueConversion.h"
@@ -129,6 +132,16 @@ DateTime truncatedDate(DateTime date, const std::string& format) {
     throw Error(1898, "too many precision specifiers");
 }
 
+// The places of ROUND and TRUNC: Oracle drops their fraction.
+long long wholePlaces(sqlite3_value* value) {
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+        return sqlite3_value_int64(value);
+    const auto places = sqlnumbers::numberArgument(value).truncated(0).toInteger();
+    if (!places)
+        throw Error(1426, "numeric overflow");
+    return *places;
+}
+
 void truncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
@@ -139,8 +152,11 @@ void truncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             resultDate(context, truncatedDate(*date, argc > 1 ? textOf(argv[1]) : std::string()));
             return;
         }
-        const int places = argc > 1 ? static_cast<int>(numberOf(argv[1])) : 0;
-        resultNumber(context, truncateDecimal(numberOf(argv[0]), places));
+        const long long places = argc > 1 ? wholePlaces(argv[1]) : 0;
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
+            sqlite3_result_value(context, argv[0]);
+        else
+            sqlnumbers::resultNumber(context, sqlnumbers::numberArgument(argv[0]).truncated(places));
     });
 }
 
@@ -155,8 +171,11 @@ void roundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             resultDate(context, DateTime::fromDays(days));
             return;
         }
-        const int places = argc > 1 ? static_cast<int>(numberOf(argv[1])) : 0;
-        resultNumber(context, roundDecimal(numberOf(argv[0]), places));
+        const long long places = argc > 1 ? wholePlaces(argv[1]) : 0;
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
+            sqlite3_result_value(context, argv[0]);
+        else
+            sqlnumbers::resultNumber(context, sqlnumbers::numberArgument(argv[0]).rounded(places));
     });
 }
 
@@ -270,24 +289,20 @@ template <bool left> void padFunction(sqlite3_context* context, int argc, sqlite
 // One value of an arithmetic chain as it is folded from left to right: a number or a date.
 struct ChainValue {
     std::optional<DateTime> date;
-    double number = 0;
+    OracleNumber number;
 };
 
 ChainValue chainValueOf(sqlite3_value* value) {
     if (auto date = dateOf(value))
-        return {date, 0};
-    return {std::nullopt, numberOf(value)};
+        return {date, {}};
+    return {std::nullopt, sqlnumbers::numberArgument(value)};
 }
 
 // Dates go from step to step in their stored form, as they would between two separate calls.
 ChainValue dateValue(double days) {
     DateTime parsed;
     DateTime::parseIso(DateTime::fromDays(days).toIso(), parsed);
-    return {parsed, 0};
-}
-
-ChainValue numberValue(double number) {
-    return {std::nullopt, decimalResult(number)};
+    return {parsed, {}};
 }
 
 // "+" and "-": days are added to a date, and two dates differ by days.
@@ -296,28 +311,64 @@ ChainValue addOrSubtract(const ChainValue& left, bool subtract, sqlite3_value* o
     if (left.date && right.date) {
         if (!subtract)
             throw Error(975, "cannot add two dates");
-        return {std::nullopt, left.date->toDays() - right.date->toDays()};
+        return {std::nullopt, OracleNumber::fromDouble(left.date->toDays() - right.date->toDays())};
     }
-    if (left.date)
-        return dateValue(left.date->toDays() + (subtract ? -right.number : right.number));
+    if (left.date) {
+        const double days = right.number.toDouble();
+        return dateValue(left.date->toDays() + (subtract ? -days : days));
+    }
     if (right.date) {
         if (subtract)
             throw Error(932, "inconsistent datatypes: expected NUMBER got DATE");
-        return dateValue(right.date->toDays() + left.number);
+        return dateValue(right.date->toDays() + left.number.toDouble());
     }
-    return numberValue(subtract ? left.number - right.number : left.number + right.number);
+    return {std::nullopt, subtract ? left.number - right.number : left.number + right.number};
 }
 
 // "*" and "/": decimal results, and a zero divisor refused as Oracle does.
 ChainValue multiplyOrDivide(const ChainValue& left, bool divide, sqlite3_value* operand) {
     if (left.date)
         throw Error(932, "inconsistent datatypes: expected NUMBER got DATE");
-    const double right = numberOf(operand);
-    if (!divide)
-        return numberValue(left.number * right);
-    if (right == 0)
-        throw Error(1476, "divisor is equal to zero");
-    return numberValue(left.number / right);
+    const OracleNumber right = sqlnumbers::numberArgument(operand);
+    return {std::nullopt, divide ? left.number.dividedBy(right) : left.number * right};
+}
+
+char operatorOf(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (!text || !text[0] || text[1])
+        throw Error(Error::Internal, "unknown arithmetic operator");
+    return text[0];
+}
+
+// Whole operands whose every step stays within int64 need no decimal: the common case of keys,
+// counts and quantities. Returns false, having changed nothing, when any step needs more.
+bool wholeChain(int argc, sqlite3_value** argv, std::int64_t& result) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER)
+        return false;
+    std::int64_t value = sqlite3_value_int64(argv[0]);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (sqlite3_value_type(argv[i + 1]) != SQLITE_INTEGER)
+            return false;
+        const std::int64_t operand = sqlite3_value_int64(argv[i + 1]);
+        bool overflow = false;
+        switch (operatorOf(argv[i])) {
+        case '+':
+            overflow = __builtin_add_overflow(value, operand, &value);
+            break;
+        case '-':
+            overflow = __builtin_sub_overflow(value, operand, &value);
+            break;
+        case '*':
+            overflow = __builtin_mul_overflow(value, operand, &value);
+            break;
+        default: // a quotient is whole only sometimes; the decimal path decides, and refuses zero
+            return false;
+        }
+        if (overflow)
+            return false;
+    }
+    result = value;
+    return true;
 }
 
 // A chain of arithmetic operators in one call: operand, operator, operand, ... folded from left to
@@ -332,20 +383,24 @@ void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv
                 return;
             }
         }
+        if (std::int64_t whole = 0; wholeChain(argc, argv, whole)) {
+            sqlite3_result_int64(context, whole);
+            return;
+        }
         ChainValue value = chainValueOf(argv[0]);
         for (int i = 1; i + 1 < argc; i += 2) {
-            const std::string operation = textOf(argv[i]);
-            if (operation == "+" || operation == "-")
-                value = addOrSubtract(value, operation == "-", argv[i + 1]);
-            else if (operation == "*" || operation == "/")
-                value = multiplyOrDivide(value, operation == "/", argv[i + 1]);
+            const char operation = operatorOf(argv[i]);
+            if (operation == '+' || operation == '-')
+                value = addOrSubtract(value, operation == '-', argv[i + 1]);
+            else if (operation == '*' || operation == '/')
+                value = multiplyOrDivide(value, operation == '/', argv[i + 1]);
             else
-                throw Error(Error::Internal, "unknown arithmetic operator " + operation);
+                throw Error(Error::Internal, std::string("unknown arithmetic operator ") + operation);
         }
         if (value.date)
             resultDate(context, *value.date);
         else
-            resultNumber(context, value.number);
+            sqlnumbers::resultNumber(context, value.number);
     });
 }
 
@@ -472,6 +527,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "nvl2", 3, nvl2Function);
     define(db, "greatest", -1, extremeFunction<true>);
     define(db, "least", -1, extremeFunction<false>);
+    registerNumberFunctions(db);
     registerOracleTextFunctions(db);
     registerOracleFormatFunctions(db, state);
 }
