@@ -3,6 +3,7 @@
 #include "engine/Error.h"
 
 #include "OracleNumber.h"
+#include "ShortDecimal.h"
 #include "SqlNumbers.h"
 #include "SqlValues.h"
 
@@ -52,11 +53,13 @@ void castNumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     });
 }
 
-// The running total of SUM and AVG: in int64 while every value is whole and the sum fits, in
-// decimal from the first value that is not.
+// The running total of SUM and AVG: in int64 while every value is whole and the sum fits, then in
+// 128-bit decimal while the sum stays within 36 digits, in OracleNumber from there on.
 struct RunningTotal {
+    enum class Form { Whole, Short, Exact };
+    Form form = Form::Whole;
     std::int64_t whole = 0;
-    bool decimal = false;
+    ShortDecimal shortSum;
     OracleNumber exact;
     std::int64_t count = 0;
 
@@ -64,29 +67,41 @@ struct RunningTotal {
         if (isNull(value))
             return;
         count += remove ? -1 : 1;
-        if (!decimal && sqlite3_value_type(value) == SQLITE_INTEGER) {
-            const std::int64_t operand = sqlite3_value_int64(value);
+        if (form == Form::Whole) {
             std::int64_t next = 0;
-            if (!(remove ? __builtin_sub_overflow(whole, operand, &next)
+            const std::int64_t operand = sqlite3_value_int64(value);
+            if (sqlite3_value_type(value) == SQLITE_INTEGER &&
+                !(remove ? __builtin_sub_overflow(whole, operand, &next)
                          : __builtin_add_overflow(whole, operand, &next))) {
                 whole = next;
                 return;
             }
-            exact = OracleNumber::fromInteger(whole);
-            decimal = true;
-            const OracleNumber number = OracleNumber::fromInteger(operand);
-            exact = remove ? exact - number : exact + number;
-            return;
+            shortSum = ShortDecimal::fromInteger(whole);
+            form = Form::Short;
         }
-        if (!decimal) {
-            exact = OracleNumber::fromInteger(whole);
-            decimal = true;
+        if (form == Form::Short) {
+            if (const auto operand = ShortDecimal::of(value); operand && shortSum.add(*operand, remove))
+                return;
+            exact = shortSum.toNumber();
+            form = Form::Exact;
         }
         const OracleNumber number = numberArgument(value);
         exact = remove ? exact - number : exact + number;
     }
 
-    OracleNumber total() const { return decimal ? exact : OracleNumber::fromInteger(whole); }
+    void result(sqlite3_context* context, bool average) const {
+        if (form == Form::Whole && !average) {
+            sqlite3_result_int64(context, whole);
+            return;
+        }
+        ShortDecimal sum = form == Form::Whole ? ShortDecimal::fromInteger(whole) : shortSum;
+        if (form != Form::Exact && (!average || sum.divide(ShortDecimal::fromInteger(count)))) {
+            sum.result(context);
+            return;
+        }
+        const OracleNumber total = form == Form::Exact ? exact : sum.toNumber();
+        resultNumber(context, average ? total.dividedBy(OracleNumber::fromInteger(count)) : total);
+    }
 };
 
 RunningTotal*& totalSlot(sqlite3_context* context) {
@@ -116,14 +131,10 @@ void totalInverse(sqlite3_context* context, int, sqlite3_value** argv) {
 
 template <bool average> void totalResult(sqlite3_context* context, const RunningTotal* total) {
     guarded(context, [&] {
-        if (!total || total->count == 0) {
+        if (!total || total->count == 0)
             sqlite3_result_null(context); // Oracle: no values, no sum
-        } else if (!average && !total->decimal) {
-            sqlite3_result_int64(context, total->whole);
-        } else {
-            const OracleNumber sum = total->total();
-            resultNumber(context, average ? sum.dividedBy(OracleNumber::fromInteger(total->count)) : sum);
-        }
+        else
+            total->result(context, average);
     });
 }
 

@@ -89,6 +89,19 @@ std::string multiplyMagnitudes(const std::string& left, const std::string& right
 
 // The whole quotient of two magnitudes, one digit at a time.
 std::string divideMagnitudes(const std::string& dividend, const std::string& divisor) {
+    if (divisor.size() <= 18) { // the remainder stays within 128 bits: no digit strings on the way
+        const auto small = static_cast<unsigned __int128>(std::stoull(divisor));
+        std::string quotient;
+        quotient.reserve(dividend.size());
+        unsigned __int128 remainder = 0;
+        for (const char digit : dividend) {
+            remainder = remainder * 10 + static_cast<unsigned>(digit - '0');
+            quotient.push_back(static_cast<char>('0' + static_cast<int>(remainder / small)));
+            remainder %= small;
+        }
+        stripLeadingZeros(quotient);
+        return quotient;
+    }
     std::string quotient;
     std::string remainder;
     for (const char digit : dividend) {

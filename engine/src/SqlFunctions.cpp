@@ -8,6 +8,7 @@
 #include "OracleNumber.h"
 #include "OracleTextFunctions.h"
 #include "ServerModules.h"
+#include "ShortDecimal.h"
 #include "SqlNumbers.h"
 #include "SqlValues.h"
 #include "UnicodeCase.h"
@@ -155,6 +156,8 @@ void truncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         const long long places = argc > 1 ? wholePlaces(argv[1]) : 0;
         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
             sqlite3_result_value(context, argv[0]);
+        else if (auto shortValue = ShortDecimal::of(argv[0]); shortValue && shortValue->cut(places, false))
+            shortValue->result(context);
         else
             sqlnumbers::resultNumber(context, sqlnumbers::numberArgument(argv[0]).truncated(places));
     });
@@ -174,6 +177,8 @@ void roundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         const long long places = argc > 1 ? wholePlaces(argv[1]) : 0;
         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
             sqlite3_result_value(context, argv[0]);
+        else if (auto shortValue = ShortDecimal::of(argv[0]); shortValue && shortValue->cut(places, true))
+            shortValue->result(context);
         else
             sqlnumbers::resultNumber(context, sqlnumbers::numberArgument(argv[0]).rounded(places));
     });
@@ -371,6 +376,38 @@ bool wholeChain(int argc, sqlite3_value** argv, std::int64_t& result) {
     return true;
 }
 
+// Operands that are INTEGER or REAL, and results that stay exact in 36 digits: no digit strings.
+// Returns false, having given no result, when any step needs more.
+bool shortChain(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto value = ShortDecimal::of(argv[0]);
+    if (!value)
+        return false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const auto operand = ShortDecimal::of(argv[i + 1]);
+        if (!operand)
+            return false;
+        bool done = false;
+        switch (operatorOf(argv[i])) {
+        case '+':
+        case '-':
+            done = value->add(*operand, operatorOf(argv[i]) == '-');
+            break;
+        case '*':
+            done = value->multiply(*operand);
+            break;
+        case '/':
+            done = !operand->isZero() && value->divide(*operand);
+            break;
+        default:
+            break;
+        }
+        if (!done)
+            return false;
+    }
+    value->result(context);
+    return true;
+}
+
 // A chain of arithmetic operators in one call: operand, operator, operand, ... folded from left to
 // right, so that a long sum never becomes one nested call per operator. A NULL operand gives NULL.
 void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -387,6 +424,8 @@ void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv
             sqlite3_result_int64(context, whole);
             return;
         }
+        if (shortChain(context, argc, argv))
+            return;
         ChainValue value = chainValueOf(argv[0]);
         for (int i = 1; i + 1 < argc; i += 2) {
             const char operation = operatorOf(argv[i]);

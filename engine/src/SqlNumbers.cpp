@@ -23,7 +23,9 @@ bool isTaggedNumber(sqlite3_value* value) {
 }
 
 std::string taggedBytes(const OracleNumber& number) {
-    return std::string(1, tagByte) + number.plainText();
+    std::string bytes(1, tagByte);
+    bytes += number.plainText();
+    return bytes;
 }
 
 std::optional<OracleNumber> fromTaggedBytes(std::string_view bytes) {
