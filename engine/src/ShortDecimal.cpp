@@ -167,12 +167,20 @@ bool ShortDecimal::cut(long long places, bool roundUp) {
 }
 
 OracleNumber ShortDecimal::toNumber() const {
-    const Wide whole = magnitude(m_coefficient);
-    std::string digits;
-    for (Wide rest = whole; rest > 0; rest /= 10)
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
-    const std::string text =
-        (m_coefficient < 0 ? "-" : "") + (digits.empty() ? "0" : digits) + "E" + std::to_string(m_exponent);
+    char digits[48];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    for (Wide rest = magnitude(m_coefficient); rest > 0; rest /= 10)
+        *--at = static_cast<char>('0' + static_cast<int>(rest % 10));
+    std::string text;
+    text.reserve(64);
+    if (m_coefficient < 0)
+        text.push_back('-');
+    if (at == end)
+        text.push_back('0');
+    text.append(at, end);
+    text.push_back('E');
+    text += std::to_string(m_exponent);
     return *OracleNumber::parse(text);
 }
 
