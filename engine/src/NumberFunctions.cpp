@@ -34,6 +34,17 @@ void negateFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     });
 }
 
+// The value where SQLite orders it: a number in the engine's exact form as its nearest double, so
+// that it sorts among INTEGER and REAL values; anything else as it is.
+void comparableFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (sqlnumbers::isTaggedNumber(argv[0]))
+            sqlite3_result_double(context, sqlnumbers::storedNumber(argv[0])->toDouble());
+        else
+            sqlite3_result_value(context, argv[0]);
+    });
+}
+
 // CAST(value AS NUMBER(precision, scale)), INTEGER being NUMBER(38): rounded to the scale, and
 // refused when the digits left of the point are more than the precision leaves them. A NULL
 // precision or scale is NUMBER without it.
@@ -167,6 +178,7 @@ void registerNumberFunctions(sqlite3* db) {
     defineFunction(db, "orvan_number", 1, numberLiteralFunction);
     defineFunction(db, "orvan_negate", 1, negateFunction);
     defineFunction(db, "orvan_cast_number", 3, castNumberFunction);
+    defineFunction(db, "orvan_comparable", 1, comparableFunction);
     defineTotal<false>(db, "sum");
     defineTotal<true>(db, "avg");
 }

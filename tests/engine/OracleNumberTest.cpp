@@ -68,6 +68,9 @@ const Case cases[] = {
     {"ComputedEqualsLiteral", "SELECT COUNT(*) FROM DUAL WHERE 0.1 + 0.2 = 0.3 AND 1/3 = 2/6 AND 1e20 + 1 = 100000000000000000001", "1"},
     {"DistinctOfEqualDecimals", "SELECT COUNT(DISTINCT V) FROM (SELECT 1/3 V FROM DUAL UNION ALL SELECT 2/6 FROM DUAL UNION ALL SELECT 3/9 FROM DUAL)", "1"},
     {"GroupByComputedDecimal", "SELECT COUNT(*) FROM PRECO GROUP BY VALOR * 3 / 3 ORDER BY 1", "1;1;1001"},
+    // Ordered among other numbers: a number only the exact form carries sorts by its value.
+    {"OrderingComparisons", "SELECT COUNT(*) FROM DUAL WHERE 1/3 < 0.4 AND 1/3 > 0.3 AND 10/3 BETWEEN 3 AND 4 AND 0.5 > 1/3", "1"},
+    {"OrderByComputedDecimal", "SELECT ID FROM PRECO WHERE ID > 2000 ORDER BY VALOR / 3 DESC", "2003;2002;2001"},
     // Errors.
     {"DivisionByZero", "SELECT 1/0 FROM DUAL", "ORA-01476"},
     {"DivisionOfDecimalByZero", "SELECT (1/3) / (0.1 - 0.1) FROM DUAL", "ORA-01476"},

@@ -333,6 +333,51 @@ void convertComparedTexts(Sequence& level) {
     }
 }
 
+// A call whose result may be a number that only the engine's exact form carries (1/3, a sum past
+// fifteen digits). SQLite orders that form after every number, so where it is ordered (<, >,
+// BETWEEN, ORDER BY) it goes through orvan_comparable, which gives the nearest double.
+bool isNumberCall(const Sequence& level, std::size_t at) {
+    return at + 1 < level.size() && level[at + 1].kind == Node::Kind::Group &&
+           level[at].isAnyWord({"ORVAN_ARITHMETIC", "ORVAN_NEGATE", "ORVAN_NUMBER", "ORVAN_CAST_NUMBER",
+                                "ROUND", "TRUNC", "SUM", "AVG"}) &&
+           !(at + 2 < level.size() && level[at + 2].isWord("OVER"));
+}
+
+void comparableAt(Sequence& level, std::size_t at) {
+    Sequence call{std::move(level[at]), std::move(level[at + 1])};
+    level[at] = Node::group(functionCall("orvan_comparable", std::move(call)));
+    level.erase(level.begin() + static_cast<std::ptrdiff_t>(at + 1));
+}
+
+bool isOrdering(const Node& node) {
+    return node.kind == Node::Kind::Symbol &&
+           (node.text == "<" || node.text == ">" || node.text == "<=" || node.text == ">=");
+}
+
+void orderNumbersComparably(Sequence& level) {
+    bool betweenBound = false; // the AND that follows a BETWEEN takes its upper bound
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        const bool between = level[i].isWord("BETWEEN");
+        const bool upperBound = betweenBound && level[i].isWord("AND");
+        if (isOrdering(level[i]) || between || upperBound) {
+            betweenBound = between;
+            if (i + 1 < level.size() && isNumberCall(level, i + 1))
+                comparableAt(level, i + 1);
+            if (!upperBound && i >= 2 && isNumberCall(level, i - 2)) {
+                comparableAt(level, i - 2);
+                --i;
+            }
+        }
+        if (i + 2 < level.size() && level[i].isWord("ORDER") && level[i + 1].isWord("BY")) {
+            for (std::size_t at = i + 2; at < level.size(); ++at) {
+                const bool termStart = at == i + 2 || level[at - 1].isSymbol(",");
+                if (termStart && isNumberCall(level, at))
+                    comparableAt(level, at);
+            }
+        }
+    }
+}
+
 // Rewrites the name at `i`; returns the number of nodes that replaced it (and its argument group).
 std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& context) {
     const Node& node = level[i];
@@ -429,6 +474,7 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
     }
     orderNullsAsOracle(level);
     rewriteOperators(level);
+    orderNumbersComparably(level);
     convertComparedTexts(level);
 }
 
