@@ -143,6 +143,19 @@ long long wholePlaces(sqlite3_value* value) {
     return *places;
 }
 
+// ROUND (roundUp) or TRUNC of a number at its places, which default to 0.
+void resultCut(sqlite3_context* context, int argc, sqlite3_value** argv, bool roundUp) {
+    const long long places = argc > 1 ? wholePlaces(argv[1]) : 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) {
+        sqlite3_result_value(context, argv[0]);
+    } else if (auto shortValue = ShortDecimal::of(argv[0]); shortValue && shortValue->cut(places, roundUp)) {
+        shortValue->result(context);
+    } else {
+        const OracleNumber number = sqlnumbers::numberArgument(argv[0]);
+        sqlnumbers::resultNumber(context, roundUp ? number.rounded(places) : number.truncated(places));
+    }
+}
+
 void truncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
@@ -153,13 +166,7 @@ void truncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             resultDate(context, truncatedDate(*date, argc > 1 ? textOf(argv[1]) : std::string()));
             return;
         }
-        const long long places = argc > 1 ? wholePlaces(argv[1]) : 0;
-        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
-            sqlite3_result_value(context, argv[0]);
-        else if (auto shortValue = ShortDecimal::of(argv[0]); shortValue && shortValue->cut(places, false))
-            shortValue->result(context);
-        else
-            sqlnumbers::resultNumber(context, sqlnumbers::numberArgument(argv[0]).truncated(places));
+        resultCut(context, argc, argv, false);
     });
 }
 
@@ -174,13 +181,7 @@ void roundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             resultDate(context, DateTime::fromDays(days));
             return;
         }
-        const long long places = argc > 1 ? wholePlaces(argv[1]) : 0;
-        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
-            sqlite3_result_value(context, argv[0]);
-        else if (auto shortValue = ShortDecimal::of(argv[0]); shortValue && shortValue->cut(places, true))
-            shortValue->result(context);
-        else
-            sqlnumbers::resultNumber(context, sqlnumbers::numberArgument(argv[0]).rounded(places));
+        resultCut(context, argc, argv, true);
     });
 }
 
