@@ -71,6 +71,9 @@ const Case cases[] = {
     // Ordered among other numbers: a number only the exact form carries sorts by its value.
     {"OrderingComparisons", "SELECT COUNT(*) FROM DUAL WHERE 1/3 < 0.4 AND 1/3 > 0.3 AND 10/3 BETWEEN 3 AND 4 AND 0.5 > 1/3", "1"},
     {"OrderByComputedDecimal", "SELECT ID FROM PRECO WHERE ID > 2000 ORDER BY VALOR / 3 DESC", "2003;2002;2001"},
+    // Text of an exact number: concatenated and masked as Oracle writes it.
+    {"ExactNumberAsText", "SELECT 'v=' || 1/3, TO_CHAR(2/3, 'FM0.0000'), -ID FROM PRECO WHERE ID = 1",
+     "v=.3333333333333333333333333333333333333333|0.6667|-1"},
     // Errors.
     {"DivisionByZero", "SELECT 1/0 FROM DUAL", "ORA-01476"},
     {"DivisionOfDecimalByZero", "SELECT (1/3) / (0.1 - 0.1) FROM DUAL", "ORA-01476"},
