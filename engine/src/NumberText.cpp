@@ -125,13 +125,4 @@ double decimalResult(double number) {
     return std::strtod(buffer, nullptr);
 }
 
-double truncateDecimal(double number, int places) {
-    if (!std::isfinite(number))
-        return number;
-    char buffer[64];
-    const double scale = std::pow(10.0, places);
-    std::snprintf(buffer, sizeof buffer, "%.15g", number * scale);
-    return std::trunc(std::strtod(buffer, nullptr)) / scale;
-}
-
 } // namespace engine
