@@ -62,11 +62,11 @@ OracleNumber numberArgument(sqlite3_value* value) {
 void resultNumber(sqlite3_context* context, const OracleNumber& number) {
     if (const auto whole = number.toInteger()) {
         sqlite3_result_int64(context, *whole);
-    } else if (number.fitsDouble()) {
-        sqlite3_result_double(context, number.toDouble());
     } else {
-        const std::string bytes = taggedBytes(number);
-        sqlite3_result_blob(context, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        // A number neither form holds exactly leaves as its nearest double, never as the tagged form:
+        // SQLite would sort, compare, store and hand that form to other functions as a blob, after
+        // every number, which would be a wrong answer without a word wherever it leaked.
+        sqlite3_result_double(context, number.toDouble());
     }
 }
 
