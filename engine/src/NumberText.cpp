@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include "OracleNumber.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +48,13 @@ std::string significantDigits(double number) {
 std::string plainNumberText(double number) {
     if (number == 0)
         return "0"; // also for -0
-    return significantDigits(number);
+    std::string text = significantDigits(number);
+    // Oracle writes numbers of up to forty digits out in full: the fifteen digits, then zeros.
+    if (text.find('E') != std::string::npos) {
+        if (const auto exact = OracleNumber::parse(text))
+            return exact->plainText();
+    }
+    return text;
 }
 
 std::string oracleNumberText(double number) {
@@ -115,15 +123,6 @@ double decimalResult(double number) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g", number);
     return std::strtod(buffer, nullptr);
-}
-
-double truncateDecimal(double number, int places) {
-    if (!std::isfinite(number))
-        return number;
-    char buffer[64];
-    const double scale = std::pow(10.0, places);
-    std::snprintf(buffer, sizeof buffer, "%.15g", number * scale);
-    return std::trunc(std::strtod(buffer, nullptr)) / scale;
 }
 
 } // namespace engine

@@ -18,6 +18,5 @@ double roundDecimal(double number, int places);
 // The result of decimal arithmetic on numbers that doubles hold exactly to 15 digits: 300.2 + 0.15
 // is 300.35, not 300.34999999999997, so that it compares equal to the price typed as 300.35.
 double decimalResult(double number);
-double truncateDecimal(double number, int places);
 
 } // namespace engine

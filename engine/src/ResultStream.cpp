@@ -3,6 +3,7 @@
 #include "engine/Error.h"
 
 #include "ConnectionImpl.h"
+#include "SqlNumbers.h"
 #include "ValueConversion.h"
 
 namespace engine {
@@ -67,11 +68,17 @@ Value ResultStream::value(int column) const {
     sqlite3_stmt* statement = m_statement->handle;
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return Value(static_cast<double>(sqlite3_column_int64(statement, column)));
+        return integerValue(sqlite3_column_int64(statement, column));
     case SQLITE_FLOAT:
         return Value(sqlite3_column_double(statement, column));
     case SQLITE_NULL:
         return Value();
+    case SQLITE_BLOB:
+        if (const auto number = sqlnumbers::fromTaggedBytes(
+                std::string_view(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                 static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))))
+            return numberValue(*number);
+        [[fallthrough]];
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         const std::string_view view(text ? text : "",

@@ -5,12 +5,16 @@
 #include "AggregateFunctions.h"
 #include "ChainPart.h"
 #include "IntervalFunctions.h"
+#include "NumberFunctions.h"
 #include "NumberText.h"
 #include "OracleByteFunctions.h"
 #include "OracleFormatFunctions.h"
+#include "OracleNumber.h"
 #include "OracleTextFunctions.h"
 #include "RowFunctions.h"
 #include "ServerModules.h"
+#include "ShortDecimal.h"
+#include "SqlNumbers.h"
 #include "SqlValues.h"
 #include "UnicodeCase.h"
 #include "ValueConversion.h"
@@ -135,6 +139,29 @@ DateTime truncatedDate(DateTime date, const std::string& format) {
     throw Error(1898, "too many precision specifiers");
 }
 
+// The places of ROUND and TRUNC: Oracle drops their fraction.
+long long wholePlaces(sqlite3_value* value) {
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+        return sqlite3_value_int64(value);
+    const auto places = sqlnumbers::numberArgument(value).truncated(0).toInteger();
+    if (!places)
+        throw Error(1426, "numeric overflow");
+    return *places;
+}
+
+// ROUND (roundUp) or TRUNC of a number at its places, which default to 0.
+void resultCut(sqlite3_context* context, int argc, sqlite3_value** argv, bool roundUp) {
+    const long long places = argc > 1 ? wholePlaces(argv[1]) : 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) {
+        sqlite3_result_value(context, argv[0]);
+    } else if (auto shortValue = ShortDecimal::of(argv[0]); shortValue && shortValue->cut(places, roundUp)) {
+        shortValue->result(context);
+    } else {
+        const OracleNumber number = sqlnumbers::numberArgument(argv[0]);
+        sqlnumbers::resultNumber(context, roundUp ? number.rounded(places) : number.truncated(places));
+    }
+}
+
 void truncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
@@ -145,8 +172,7 @@ void truncFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             resultDate(context, truncatedDate(*date, argc > 1 ? textOf(argv[1]) : std::string()));
             return;
         }
-        const int places = argc > 1 ? static_cast<int>(numberOf(argv[1])) : 0;
-        resultNumber(context, truncateDecimal(numberOf(argv[0]), places));
+        resultCut(context, argc, argv, false);
     });
 }
 
@@ -161,8 +187,7 @@ void roundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             resultDate(context, DateTime::fromDays(days));
             return;
         }
-        const int places = argc > 1 ? static_cast<int>(numberOf(argv[1])) : 0;
-        resultNumber(context, roundDecimal(numberOf(argv[0]), places));
+        resultCut(context, argc, argv, true);
     });
 }
 
@@ -283,27 +308,23 @@ template <bool left> void padFunction(sqlite3_context* context, int argc, sqlite
 // interval.
 struct ChainValue {
     std::optional<DateTime> date;
-    double number = 0;
+    OracleNumber number;
     std::optional<Interval> interval = std::nullopt;
 };
 
 ChainValue chainValueOf(sqlite3_value* value) {
     if (auto interval = intervalOf(value))
-        return {std::nullopt, 0, interval};
+        return {std::nullopt, {}, interval};
     if (auto date = dateOf(value))
-        return {date, 0};
-    return {std::nullopt, numberOf(value)};
+        return {date, {}};
+    return {std::nullopt, sqlnumbers::numberArgument(value)};
 }
 
 // Dates go from step to step in their stored form, as they would between two separate calls.
 ChainValue dateValue(double days) {
     DateTime parsed;
     DateTime::parseIso(DateTime::fromDays(days).toIso(), parsed);
-    return {parsed, 0};
-}
-
-ChainValue numberValue(double number) {
-    return {std::nullopt, decimalResult(number)};
+    return {parsed, {}};
 }
 
 [[noreturn]] void invalidIntervalArithmetic() {
@@ -316,12 +337,12 @@ ChainValue withInterval(const ChainValue& left, bool subtract, const ChainValue&
         if (left.interval->yearToMonth != right.interval->yearToMonth)
             invalidIntervalArithmetic();
         const long long amount = left.interval->amount + (subtract ? -1 : 1) * right.interval->amount;
-        return {std::nullopt, 0, Interval{left.interval->yearToMonth, amount}};
+        return {std::nullopt, {}, Interval{left.interval->yearToMonth, amount}};
     }
     if (left.date)
-        return {addInterval(*left.date, *right.interval, subtract), 0};
+        return {addInterval(*left.date, *right.interval, subtract), {}};
     if (right.date && !subtract)
-        return {addInterval(*right.date, *left.interval, false), 0};
+        return {addInterval(*right.date, *left.interval, false), {}};
     invalidIntervalArithmetic();
 }
 
@@ -333,16 +354,18 @@ ChainValue addOrSubtract(const ChainValue& left, bool subtract, sqlite3_value* o
     if (left.date && right.date) {
         if (!subtract)
             throw Error(975, "cannot add two dates");
-        return {std::nullopt, left.date->toDays() - right.date->toDays()};
+        return {std::nullopt, OracleNumber::fromDouble(left.date->toDays() - right.date->toDays())};
     }
-    if (left.date)
-        return dateValue(left.date->toDays() + (subtract ? -right.number : right.number));
+    if (left.date) {
+        const double days = right.number.toDouble();
+        return dateValue(left.date->toDays() + (subtract ? -days : days));
+    }
     if (right.date) {
         if (subtract)
             throw Error(932, "inconsistent datatypes: expected NUMBER got DATE");
-        return dateValue(right.date->toDays() + left.number);
+        return dateValue(right.date->toDays() + left.number.toDouble());
     }
-    return numberValue(subtract ? left.number - right.number : left.number + right.number);
+    return {std::nullopt, subtract ? left.number - right.number : left.number + right.number};
 }
 
 // "*" and "/": decimal results, and a zero divisor refused as Oracle does.
@@ -352,12 +375,78 @@ ChainValue multiplyOrDivide(const ChainValue& left, bool divide, sqlite3_value* 
                                               "not supported by the Oracle adapter");
     if (left.date)
         throw Error(932, "inconsistent datatypes: expected NUMBER got DATE");
-    const double right = numberOf(operand);
-    if (!divide)
-        return numberValue(left.number * right);
-    if (right == 0)
-        throw Error(1476, "divisor is equal to zero");
-    return numberValue(left.number / right);
+    const OracleNumber right = sqlnumbers::numberArgument(operand);
+    return {std::nullopt, divide ? left.number.dividedBy(right) : left.number * right};
+}
+
+char operatorOf(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (!text || !text[0] || text[1])
+        throw Error(Error::Internal, "unknown arithmetic operator");
+    return text[0];
+}
+
+// Whole operands whose every step stays within int64 need no decimal: the common case of keys,
+// counts and quantities. Returns false, having changed nothing, when any step needs more.
+bool wholeChain(int argc, sqlite3_value** argv, std::int64_t& result) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER)
+        return false;
+    std::int64_t value = sqlite3_value_int64(argv[0]);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (sqlite3_value_type(argv[i + 1]) != SQLITE_INTEGER)
+            return false;
+        const std::int64_t operand = sqlite3_value_int64(argv[i + 1]);
+        bool overflow = false;
+        switch (operatorOf(argv[i])) {
+        case '+':
+            overflow = __builtin_add_overflow(value, operand, &value);
+            break;
+        case '-':
+            overflow = __builtin_sub_overflow(value, operand, &value);
+            break;
+        case '*':
+            overflow = __builtin_mul_overflow(value, operand, &value);
+            break;
+        default: // a quotient is whole only sometimes; the decimal path decides, and refuses zero
+            return false;
+        }
+        if (overflow)
+            return false;
+    }
+    result = value;
+    return true;
+}
+
+// Operands that are INTEGER or REAL, and results that stay exact in 36 digits: no digit strings.
+// Returns false, having given no result, when any step needs more.
+bool shortChain(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto value = ShortDecimal::of(argv[0]);
+    if (!value)
+        return false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const auto operand = ShortDecimal::of(argv[i + 1]);
+        if (!operand)
+            return false;
+        bool done = false;
+        switch (operatorOf(argv[i])) {
+        case '+':
+        case '-':
+            done = value->add(*operand, operatorOf(argv[i]) == '-');
+            break;
+        case '*':
+            done = value->multiply(*operand);
+            break;
+        case '/':
+            done = !operand->isZero() && value->divide(*operand);
+            break;
+        default:
+            break;
+        }
+        if (!done)
+            return false;
+    }
+    value->result(context);
+    return true;
 }
 
 // A chain of arithmetic operators in one call: operand, operator, operand, ... folded from left to
@@ -365,7 +454,7 @@ ChainValue multiplyOrDivide(const ChainValue& left, bool divide, sqlite3_value* 
 // takes comes in parts (ChainPart.h). A NULL operand gives NULL.
 void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
-        const std::vector<sqlite3_value*> operands = chainOperands(argc, argv);
+        std::vector<sqlite3_value*> operands = chainOperands(argc, argv);
         if (operands.size() % 2 == 0)
             throw Error(909, "invalid number of arguments (orvan_arithmetic)");
         for (std::size_t i = 0; i < operands.size(); i += 2) {
@@ -374,15 +463,23 @@ void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv
                 return;
             }
         }
-        ChainValue value = chainValueOf(operands[0]);
-        for (std::size_t i = 1; i + 1 < operands.size(); i += 2) {
-            const std::string operation = textOf(operands[i]);
-            if (operation == "+" || operation == "-")
-                value = addOrSubtract(value, operation == "-", operands[i + 1]);
-            else if (operation == "*" || operation == "/")
-                value = multiplyOrDivide(value, operation == "/", operands[i + 1]);
+        const int count = static_cast<int>(operands.size());
+        sqlite3_value** values = operands.data();
+        if (std::int64_t whole = 0; wholeChain(count, values, whole)) {
+            sqlite3_result_int64(context, whole);
+            return;
+        }
+        if (shortChain(context, count, values))
+            return;
+        ChainValue value = chainValueOf(values[0]);
+        for (int i = 1; i + 1 < count; i += 2) {
+            const char operation = operatorOf(values[i]);
+            if (operation == '+' || operation == '-')
+                value = addOrSubtract(value, operation == '-', values[i + 1]);
+            else if (operation == '*' || operation == '/')
+                value = multiplyOrDivide(value, operation == '/', values[i + 1]);
             else
-                throw Error(Error::Internal, "unknown arithmetic operator " + operation);
+                throw Error(Error::Internal, std::string("unknown arithmetic operator ") + operation);
         }
         if (value.interval)
             throw Error(Error::UnsupportedSyntax, "invalid SQL statement: an INTERVAL value as a result "
@@ -391,7 +488,7 @@ void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv
         if (value.date)
             resultDate(context, *value.date);
         else
-            resultNumber(context, value.number);
+            sqlnumbers::resultNumber(context, value.number);
     });
 }
 
@@ -519,6 +616,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "nvl2", 3, nvl2Function);
     define(db, "greatest", -1, extremeFunction<true>);
     define(db, "least", -1, extremeFunction<false>);
+    registerNumberFunctions(db);
     registerOracleTextFunctions(db);
     registerOracleByteFunctions(db, state);
     registerIntervalFunctions(db, state);

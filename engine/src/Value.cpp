@@ -111,6 +111,8 @@ double Value::number() const {
     case Type::Null:
         return 0;
     case Type::Number:
+        if (const auto* exact = exactNumber())
+            return std::strtod(exact->digits.c_str(), nullptr);
         return std::get<double>(m_data);
     case Type::DateTime:
         return std::get<DateTime>(m_data).toDays();
@@ -133,6 +135,8 @@ std::string Value::text() const {
     case Type::Null:
         return {};
     case Type::Number:
+        if (const auto* exact = exactNumber())
+            return exact->digits;
         return plainNumberText(std::get<double>(m_data));
     case Type::Text:
         return std::get<std::string>(m_data);

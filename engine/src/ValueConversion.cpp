@@ -1,7 +1,13 @@
 #include "ValueConversion.h"
 
+#include "engine/Error.h"
+
+#include "OracleNumber.h"
+#include "SqlNumbers.h"
+
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace engine {
 
@@ -21,6 +27,20 @@ int digits(std::string_view text, std::size_t at, std::size_t count) {
     return value;
 }
 
+// Whole numbers up to 2^53 are exact in a double.
+constexpr sqlite3_int64 maxExactDouble = sqlite3_int64{1} << 53;
+
+// A number whose digits a double cannot hold: its exact form for SQLite, nullopt for other values.
+std::optional<OracleNumber> exactNumberOf(const Value& value) {
+    const auto* exact = value.exactNumber();
+    if (!exact)
+        return std::nullopt;
+    auto number = OracleNumber::parse(exact->digits);
+    if (!number)
+        throw Error(1722, "invalid number " + exact->digits);
+    return number;
+}
+
 Value typedText(const char* text, int length) {
     const std::string_view view(text, static_cast<std::size_t>(length));
     DateTime dateTime;
@@ -29,6 +49,18 @@ Value typedText(const char* text, int length) {
     return Value(std::string(view));
 }
 } // namespace
+
+Value numberValue(const OracleNumber& number) {
+    if (number.fitsDouble())
+        return Value(number.toDouble());
+    return Value(ExactNumber{number.plainText()});
+}
+
+Value integerValue(sqlite3_int64 whole) {
+    if (whole > maxExactDouble || whole < -maxExactDouble)
+        return numberValue(OracleNumber::fromInteger(whole)); // a double would lose its units
+    return Value(static_cast<double>(whole));
+}
 
 bool isStoredDateTime(std::string_view text) {
     if (text.size() != 19)
@@ -70,13 +102,15 @@ bool parseStoredDateTime(std::string_view text, DateTime& out) {
 Value valueFromSqlite(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return Value(static_cast<double>(sqlite3_value_int64(value)));
+        return integerValue(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
         return Value(sqlite3_value_double(value));
     case SQLITE_TEXT:
         return typedText(reinterpret_cast<const char*>(sqlite3_value_text(value)),
                          sqlite3_value_bytes(value));
     case SQLITE_BLOB:
+        if (const auto number = sqlnumbers::storedNumber(value))
+            return numberValue(*number);
         return Value(std::string(static_cast<const char*>(sqlite3_value_blob(value)),
                                  static_cast<std::size_t>(sqlite3_value_bytes(value))));
     default:
@@ -90,6 +124,16 @@ void bindValue(sqlite3_stmt* statement, int index, const Value& value) {
         sqlite3_bind_null(statement, index);
         break;
     case Value::Type::Number: {
+        if (const auto exact = exactNumberOf(value)) {
+            if (const auto whole = exact->toInteger()) {
+                sqlite3_bind_int64(statement, index, *whole);
+            } else {
+                const std::string bytes = sqlnumbers::taggedBytes(*exact);
+                sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
+                                  SQLITE_TRANSIENT);
+            }
+            break;
+        }
         const double number = value.number();
         if (isWholeInteger(number))
             sqlite3_bind_int64(statement, index, static_cast<sqlite3_int64>(number));
@@ -119,6 +163,10 @@ void setResult(sqlite3_context* context, const Value& value) {
         sqlite3_result_null(context);
         break;
     case Value::Type::Number: {
+        if (const auto exact = exactNumberOf(value)) {
+            sqlnumbers::resultNumber(context, *exact);
+            break;
+        }
         const double number = value.number();
         if (isWholeInteger(number))
             sqlite3_result_int64(context, static_cast<sqlite3_int64>(number));

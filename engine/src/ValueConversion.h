@@ -2,6 +2,8 @@
 
 #include "engine/Value.h"
 
+#include "OracleNumber.h"
+
 #include <sqlite3.h>
 
 #include <string_view>
@@ -17,6 +19,10 @@ bool parseStoredDateTime(std::string_view text, DateTime& out);
 // Typing of the values that cross between the engine and SQLite. Numbers go in as integers when
 // they are whole, so that keys compare as integers; an empty text goes in as NULL (Oracle has no
 // empty string); date-times go in as their stored text.
+// A number as the engine's readers get it: a double when it holds the digits, ExactNumber otherwise.
+Value numberValue(const OracleNumber& number);
+Value integerValue(sqlite3_int64 whole);
+
 Value valueFromSqlite(sqlite3_value* value);
 void bindValue(sqlite3_stmt* statement, int index, const Value& value);
 void setResult(sqlite3_context* context, const Value& value);

@@ -23,6 +23,13 @@ struct ENGINE_EXPORT DateTime {
     auto operator<=>(const DateTime&) const = default;
 };
 
+// A number that a double cannot hold to Oracle's digits (more than fifteen significant digits, or a
+// whole number past int64): its digits as Oracle's NUMBER holds them, "123456789012345678901".
+struct ENGINE_EXPORT ExactNumber {
+    std::string digits;
+    bool operator==(const ExactNumber&) const = default;
+};
+
 // One typed value of a result or a parameter: null, number, text or date-time, as Oracle types them.
 class ENGINE_EXPORT Value {
 public:
@@ -41,11 +48,18 @@ public:
         : m_data(std::string(text)) {}
     Value(DateTime dateTime)
         : m_data(dateTime) {}
+    // A number; number() gives the nearest double, text() and a bound parameter keep every digit.
+    Value(ExactNumber number)
+        : m_data(std::move(number)) {}
 
-    Type type() const { return static_cast<Type>(m_data.index()); }
+    Type type() const {
+        return std::holds_alternative<ExactNumber>(m_data) ? Type::Number : static_cast<Type>(m_data.index());
+    }
     bool isNull() const { return type() == Type::Null; }
     double number() const;    // a text is converted when it is a number; null gives 0
     std::string text() const; // numbers without trailing zeros, date-times as ISO text; null gives ""
+    // The digits of a number that a double cannot hold; nullptr for any other value.
+    const ExactNumber* exactNumber() const { return std::get_if<ExactNumber>(&m_data); }
     // The text a Text value holds, without copying it; valid while the value lives. Empty otherwise.
     std::string_view textView() const {
         const auto* text = std::get_if<std::string>(&m_data);
@@ -56,7 +70,7 @@ public:
     bool operator==(const Value&) const = default;
 
 private:
-    std::variant<std::monostate, double, std::string, DateTime> m_data;
+    std::variant<std::monostate, double, std::string, DateTime, ExactNumber> m_data;
 };
 
 } // namespace engine

@@ -197,6 +197,57 @@ std::size_t listaggCall(const Sequence& level, std::size_t i, Sequence& replacem
     return replaced;
 }
 
+// CAST(value AS INTEGER | NUMBER[(precision[, scale])] | DECIMAL ...) as orvan_cast_number(value,
+// precision, scale): Oracle rounds to the scale (CAST(3.7 AS INTEGER) is 4) where SQLite truncates.
+// Casts to other types are SQLite's.
+Node numberNode(std::string digits) {
+    Node node;
+    node.kind = Node::Kind::Number;
+    node.text = std::move(digits);
+    return node;
+}
+
+Sequence castCall(const Node& arguments) {
+    const Sequence& inside = arguments.children;
+    std::size_t as = inside.size();
+    for (std::size_t i = inside.size(); i-- > 1;) {
+        if (inside[i].isWord("AS")) {
+            as = i;
+            break;
+        }
+    }
+    const Sequence unchanged{Node::word("CAST"), arguments};
+    if (as + 1 >= inside.size())
+        return unchanged;
+    const Node& type = inside[as + 1];
+    Node precision = Node::word("NULL");
+    Node scale = Node::word("NULL");
+    if (type.isAnyWord({"INTEGER", "INT", "SMALLINT"})) {
+        precision = numberNode("38");
+        scale = numberNode("0");
+    } else if (type.isAnyWord({"NUMBER", "NUMERIC", "DECIMAL", "DEC"})) {
+        if (as + 2 < inside.size() && inside[as + 2].kind == Node::Kind::Group) {
+            const auto sizes = split(inside[as + 2].children);
+            if (sizes.empty() || sizes.size() > 2 || sizes[0].size() != 1 ||
+                (sizes.size() == 2 && sizes[1].size() != 1))
+                throw Error(1727, "numeric precision specifier is out of range (" + type.upperName() + ")");
+            if (!sizes[0][0].isSymbol("*"))
+                precision = sizes[0][0];
+            scale = sizes.size() == 2 ? sizes[1][0] : numberNode("0");
+        } else if (!type.isWord("NUMBER")) {
+            scale = numberNode("0"); // DECIMAL and NUMERIC without sizes are whole numbers
+        }
+    } else {
+        return unchanged;
+    }
+    Sequence call(inside.begin(), inside.begin() + static_cast<std::ptrdiff_t>(as));
+    call.push_back(Node::symbol(","));
+    call.push_back(std::move(precision));
+    call.push_back(Node::symbol(","));
+    call.push_back(std::move(scale));
+    return functionCall("orvan_cast_number", std::move(call));
+}
+
 // Oracle sorts NULL after every value in ascending order and before them in descending order;
 // SQLite does the opposite. Every ORDER BY term without its own NULLS gets Oracle's rule.
 void orderNullsAsOracle(Sequence& level) {
@@ -349,6 +400,8 @@ std::size_t rewriteName(Sequence& level, std::size_t i, const StatementContext& 
             replaced = 2;
         else if (node.isWord("LISTAGG"))
             replaced = listaggCall(level, i, replacement);
+        else if (node.isWord("CAST"))
+            replacement = castCall(level[i + 1]);
         else if (node.isWord("NVL"))
             replacement = {Node::word("coalesce"), level[i + 1]};
         else if (size >= 2)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
 namespace engine::dialect {
 
@@ -223,7 +224,58 @@ void rewriteChains(Sequence& level, Chain chain) {
 }
 } // namespace
 
+// Whether SQLite keeps every digit of a number literal: as an INTEGER (a whole number of up to 18
+// digits) or as a REAL (up to fifteen significant digits, which a double gives back unchanged).
+bool sqliteKeepsDigits(const std::string& literal) {
+    const std::string_view text(literal);
+    const auto exponentAt = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, exponentAt);
+    const auto point = mantissa.find('.');
+    std::string_view integerPart = mantissa.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+    integerPart.remove_prefix(std::min(integerPart.find_first_not_of('0'), integerPart.size()));
+    if (exponentAt == std::string_view::npos && fraction.find_first_not_of('0') == std::string_view::npos)
+        return integerPart.size() <= 18;
+    std::string digits = std::string(integerPart) + std::string(fraction);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    const auto last = digits.find_last_not_of('0');
+    return last == std::string::npos || last + 1 <= 15;
+}
+
+// SQLite reads a literal that int64 cannot hold as a double: 123456789012345678901 would lose its
+// units before any arithmetic ran. Such a literal becomes the engine's number of exactly its digits.
+void keepLiteralDigits(Sequence& level) {
+    for (Node& node : level) {
+        if (node.kind != Node::Kind::Number)
+            continue;
+        if (sqliteKeepsDigits(node.text))
+            continue;
+        Sequence call{Node::word("orvan_number"), Node::group({Node::string(node.text)})};
+        node = Node::group(std::move(call));
+    }
+}
+
+// SQLite's own unary minus knows INTEGER and REAL only: a number carried in the engine's exact form
+// goes through the engine. A minus before a plain literal stays, so that -1 is still a constant.
+void negateThroughEngine(Sequence& level) {
+    for (std::size_t i = level.size(); i-- > 0;) {
+        if (!level[i].isSymbol("-") || followsOperand(level, i) || i + 1 >= level.size() ||
+            level[i + 1].kind == Node::Kind::Number || isSign(level[i + 1]))
+            continue;
+        const std::size_t last = primaryEnd(level, i + 1);
+        Sequence operand(std::make_move_iterator(level.begin() + static_cast<Offset>(i + 1)),
+                         std::make_move_iterator(level.begin() + static_cast<Offset>(last + 1)));
+        Sequence call{Node::word("orvan_negate"), Node::group(std::move(operand))};
+        level.erase(level.begin() + static_cast<Offset>(i), level.begin() + static_cast<Offset>(last + 1));
+        level.insert(level.begin() + static_cast<Offset>(i), std::make_move_iterator(call.begin()),
+                     std::make_move_iterator(call.end()));
+    }
+}
+
 void rewriteOperators(Sequence& level) {
+    keepLiteralDigits(level);
+    negateThroughEngine(level);
     rewriteChains(level, Chain::Multiplicative);
     rewriteChains(level, Chain::Additive);
     rewriteChains(level, Chain::Concatenation);

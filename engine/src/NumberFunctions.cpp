@@ -1,0 +1,174 @@
+#include "NumberFunctions.h"
+
+#include "engine/Error.h"
+
+#include "OracleNumber.h"
+#include "ShortDecimal.h"
+#include "SqlNumbers.h"
+#include "SqlValues.h"
+
+#include <limits>
+#include <string>
+
+namespace engine {
+
+namespace {
+using namespace sqlvalues;
+using sqlnumbers::numberArgument;
+using sqlnumbers::resultNumber;
+
+void numberLiteralFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] { resultNumber(context, numberArgument(argv[0])); });
+}
+
+void negateFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(context);
+        } else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+                   sqlite3_value_int64(argv[0]) != std::numeric_limits<sqlite3_int64>::min()) {
+            sqlite3_result_int64(context, -sqlite3_value_int64(argv[0]));
+        } else {
+            resultNumber(context, -numberArgument(argv[0]));
+        }
+    });
+}
+
+// CAST(value AS NUMBER(precision, scale)), INTEGER being NUMBER(38): rounded to the scale, and
+// refused when the digits left of the point are more than the precision leaves them. A NULL
+// precision or scale is NUMBER without it.
+void castNumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        OracleNumber number = numberArgument(argv[0]);
+        const long long scale = isNull(argv[2]) ? 0 : sqlite3_value_int64(argv[2]);
+        if (!isNull(argv[2]))
+            number = number.rounded(scale);
+        if (!isNull(argv[1]) && number.integerDigits() > sqlite3_value_int64(argv[1]) - scale)
+            throw Error(1438, "value larger than specified precision allowed for this column");
+        resultNumber(context, number);
+    });
+}
+
+// The running total of SUM and AVG: in int64 while every value is whole and the sum fits, then in
+// 128-bit decimal while the sum stays within 36 digits, in OracleNumber from there on.
+struct RunningTotal {
+    enum class Form { Whole, Short, Exact };
+    Form form = Form::Whole;
+    std::int64_t whole = 0;
+    ShortDecimal shortSum;
+    OracleNumber exact;
+    std::int64_t count = 0;
+
+    void add(sqlite3_value* value, bool remove) {
+        if (isNull(value))
+            return;
+        count += remove ? -1 : 1;
+        if (form == Form::Whole) {
+            std::int64_t next = 0;
+            const std::int64_t operand = sqlite3_value_int64(value);
+            if (sqlite3_value_type(value) == SQLITE_INTEGER &&
+                !(remove ? __builtin_sub_overflow(whole, operand, &next)
+                         : __builtin_add_overflow(whole, operand, &next))) {
+                whole = next;
+                return;
+            }
+            shortSum = ShortDecimal::fromInteger(whole);
+            form = Form::Short;
+        }
+        if (form == Form::Short) {
+            if (const auto operand = ShortDecimal::of(value); operand && shortSum.add(*operand, remove))
+                return;
+            exact = shortSum.toNumber();
+            form = Form::Exact;
+        }
+        const OracleNumber number = numberArgument(value);
+        exact = remove ? exact - number : exact + number;
+    }
+
+    void result(sqlite3_context* context, bool average) const {
+        if (form == Form::Whole && !average) {
+            sqlite3_result_int64(context, whole);
+            return;
+        }
+        ShortDecimal sum = form == Form::Whole ? ShortDecimal::fromInteger(whole) : shortSum;
+        if (form != Form::Exact && (!average || sum.divide(ShortDecimal::fromInteger(count)))) {
+            sum.result(context);
+            return;
+        }
+        const OracleNumber total = form == Form::Exact ? exact : sum.toNumber();
+        resultNumber(context, average ? total.dividedBy(OracleNumber::fromInteger(count)) : total);
+    }
+};
+
+RunningTotal*& totalSlot(sqlite3_context* context) {
+    return *static_cast<RunningTotal**>(sqlite3_aggregate_context(context, sizeof(RunningTotal*)));
+}
+
+RunningTotal* totalOf(sqlite3_context* context) {
+    auto* slot = static_cast<RunningTotal**>(sqlite3_aggregate_context(context, 0));
+    return slot ? *slot : nullptr;
+}
+
+void totalStep(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        RunningTotal*& total = totalSlot(context);
+        if (!total)
+            total = new RunningTotal;
+        total->add(argv[0], false);
+    });
+}
+
+void totalInverse(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (RunningTotal* total = totalOf(context))
+            total->add(argv[0], true);
+    });
+}
+
+template <bool average> void totalResult(sqlite3_context* context, const RunningTotal* total) {
+    guarded(context, [&] {
+        if (!total || total->count == 0)
+            sqlite3_result_null(context); // Oracle: no values, no sum
+        else
+            total->result(context, average);
+    });
+}
+
+template <bool average> void totalValue(sqlite3_context* context) {
+    totalResult<average>(context, totalOf(context));
+}
+
+template <bool average> void totalFinal(sqlite3_context* context) {
+    RunningTotal* total = totalOf(context);
+    totalResult<average>(context, total);
+    delete total;
+}
+
+void defineFunction(sqlite3* db, const char* name, int argc,
+                    void (*function)(sqlite3_context*, int, sqlite3_value**)) {
+    if (sqlite3_create_function_v2(db, name, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, function, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw Error(Error::Internal, std::string("cannot register the SQL function ") + name);
+}
+
+template <bool average> void defineTotal(sqlite3* db, const char* name) {
+    if (sqlite3_create_window_function(db, name, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, totalStep,
+                                       totalFinal<average>, totalValue<average>, totalInverse,
+                                       nullptr) != SQLITE_OK)
+        throw Error(Error::Internal, std::string("cannot register the SQL aggregate ") + name);
+}
+} // namespace
+
+void registerNumberFunctions(sqlite3* db) {
+    defineFunction(db, "orvan_number", 1, numberLiteralFunction);
+    defineFunction(db, "orvan_negate", 1, negateFunction);
+    defineFunction(db, "orvan_cast_number", 3, castNumberFunction);
+    defineTotal<false>(db, "sum");
+    defineTotal<true>(db, "avg");
+}
+
+} // namespace engine

@@ -1,0 +1,109 @@
+// NUMBER arithmetic against the answers Oracle gives: decimal within an expression, whole numbers
+// exact to int64, a result past fifteen digits as its nearest double, and the same value however it
+// was computed.
+#include "TestDatabase.h"
+
+#include <engine/Error.h>
+
+#include <gtest/gtest.h>
+
+namespace engine::test {
+namespace {
+
+struct Case {
+    const char* name;
+    const char* query;
+    const char* expected; // rows as rowsText writes them, or the ORA code the query must fail with
+};
+
+// A table of prices, filled outside the engine: ten rows of 0.1 and a few decimals.
+const char* const schema = "CREATE TABLE PRECO (ID INTEGER, VALOR NUMBER);"
+                           "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000) "
+                           "INSERT INTO PRECO SELECT I, 0.1 FROM N;"
+                           "INSERT INTO PRECO VALUES (2001, 0.1), (2002, 0.2), (2003, 0.3);";
+
+// clang-format off
+const Case cases[] = {
+    // Arithmetic: units past fifteen digits survive.
+    {"LargeSumKeepsUnits", "SELECT TO_CHAR(1e20 + 1 - 1e20) FROM DUAL", "1"},
+    {"Int64SumExact", "SELECT 123456789012345678 + 1, TO_CHAR(123456789012345678 + 1) FROM DUAL",
+     "123456789012345679|123456789012345679"},
+    {"DecimalTenthsAddUp", "SELECT TO_CHAR(0.1 + 0.2), 0.1 + 0.2 FROM DUAL", ".3|0.3"},
+    {"UnaryMinusOfComputedNumber", "SELECT TO_CHAR(-(123456789012345678 + 1)), -(2/3) * -3 FROM DUAL",
+     "-123456789012345679|2"},
+    // CAST rounds as Oracle does.
+    {"CastToIntegerRounds", "SELECT CAST(3.7 AS INTEGER), CAST(-3.5 AS INTEGER), CAST(2.4 AS INT) FROM DUAL",
+     "4|-4|2"},
+    {"CastToScale", "SELECT CAST(2.345 AS NUMBER(5,2)), CAST('17.5' AS NUMBER(3)) FROM DUAL", "2.35|18"},
+    {"CastPastPrecision", "SELECT CAST(12345.6 AS NUMBER(5,2)) FROM DUAL", "ORA-01438"},
+    // SUM and AVG add decimals.
+    {"SumOfManyTenths", "SELECT TO_CHAR(SUM(VALOR)) FROM PRECO WHERE ID <= 1000", "100"},
+    {"AvgOfDecimals", "SELECT TO_CHAR(AVG(VALOR)), TO_CHAR(SUM(VALOR)) FROM PRECO WHERE ID > 2000", ".2|.6"},
+    {"AvgOfWholeNumbers", "SELECT AVG(ID) FROM PRECO WHERE ID IN (1, 2)", "1.5"},
+    {"SumAsWindow", "SELECT TO_CHAR(SUM(VALOR) OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW)) FROM PRECO WHERE ID > 2000 ORDER BY ID",
+     ".1;.3;.5"},
+    {"SumOfNothing", "SELECT SUM(VALOR), AVG(VALOR) FROM PRECO WHERE ID < 0", "~|~"},
+    // ROUND and TRUNC on the decimal value, either side of the point.
+    {"RoundHalfAwayFromZero", "SELECT ROUND(2.675, 2), ROUND(-2.5), TRUNC(-2.7) FROM DUAL", "2.68|-3|-2"},
+    {"RoundNegativePlaces", "SELECT ROUND(1234567.891, -3), TRUNC(1234567.891, -3), ROUND(123456789012345678901234, -20) FROM DUAL",
+     "1235000|1234000|123500000000000000000000"},
+    {"TruncOfThird", "SELECT TO_CHAR(TRUNC(1/3, 5)), TO_CHAR(TRUNC(2/3, 10)) FROM DUAL", ".33333|.6666666666"},
+    // Equal decimals are equal to SQLite however they were computed.
+    {"ComputedEqualsLiteral", "SELECT COUNT(*) FROM DUAL WHERE 0.1 + 0.2 = 0.3 AND 1/3 = 2/6 AND 1e20 + 1 = 100000000000000000001", "1"},
+    {"DistinctOfEqualDecimals", "SELECT COUNT(DISTINCT V) FROM (SELECT 1/3 V FROM DUAL UNION ALL SELECT 2/6 FROM DUAL UNION ALL SELECT 3/9 FROM DUAL)", "1"},
+    {"GroupByComputedDecimal", "SELECT COUNT(*) FROM PRECO GROUP BY VALOR * 3 / 3 ORDER BY 1", "1;1;1001"},
+    // Ordered among other numbers: a number only the exact form carries sorts by its value.
+    {"OrderingComparisons", "SELECT COUNT(*) FROM DUAL WHERE 1/3 < 0.4 AND 1/3 > 0.3 AND 10/3 BETWEEN 3 AND 4 AND 0.5 > 1/3", "1"},
+    {"QuotientOrderedAmongNumbers",
+     "SELECT V FROM (SELECT 1/3 V FROM DUAL UNION ALL SELECT 0.5 FROM DUAL UNION ALL SELECT 0.25 FROM DUAL) ORDER BY 1",
+     "0.25;0.333333333333333;0.5"},
+    {"OrderByComputedDecimal", "SELECT ID FROM PRECO WHERE ID > 2000 ORDER BY VALOR / 3 DESC", "2003;2002;2001"},
+    // Text of an exact number: concatenated and masked as Oracle writes it.
+    {"ExactNumberAsText", "SELECT 'v=' || 1/8, TO_CHAR(2/3, 'FM0.0000'), -ID FROM PRECO WHERE ID = 1",
+     "v=.125|0.6667|-1"},
+    // Errors.
+    {"DivisionByZero", "SELECT 1/0 FROM DUAL", "ORA-01476"},
+    {"DivisionOfDecimalByZero", "SELECT (1/3) / (0.1 - 0.1) FROM DUAL", "ORA-01476"},
+    {"PastOracleRange", "SELECT 1e100 * 1e100 FROM DUAL", "ORA-01426"},
+    {"SumOfText", "SELECT SUM(V) FROM (SELECT 'abc' V FROM DUAL)", "ORA-01722"},
+};
+// clang-format on
+
+class OracleNumberTest : public testing::TestWithParam<Case> {};
+
+TEST_P(OracleNumberTest, GivesOracleValues) {
+    const Case& c = GetParam();
+    TestDatabase database(schema);
+    Connection connection = database.open();
+    const std::string expected = c.expected;
+    if (!expected.starts_with("ORA-")) {
+        EXPECT_EQ(rowsText(connection.fetchAll(c.query)), expected) << c.query;
+        return;
+    }
+    try {
+        const std::string rows = rowsText(connection.fetchAll(c.query));
+        ADD_FAILURE() << c.query << " gave " << rows << " instead of " << expected;
+    } catch (const Error& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with(expected)) << c.query << ": " << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, OracleNumberTest, testing::ValuesIn(cases), caseName<Case>);
+
+// A whole number past a double's digits goes back into the database whole, as a parameter and as a row.
+TEST(OracleNumbers, ExactNumbersTravelAsParametersAndRows) {
+    TestDatabase database(schema);
+    Connection connection = database.open();
+    connection.execute("INSERT INTO PRECO (ID, VALOR) VALUES (5000, 123456789012345678 + 1)");
+    const ResultSet stored = connection.fetchAll("SELECT VALOR FROM PRECO WHERE ID = 5000");
+    ASSERT_EQ(rowsText(stored), "123456789012345679");
+    const ResultSet found =
+        connection.fetchAll("SELECT ID FROM PRECO WHERE VALOR = :V", Params().set("V", stored.rows[0][0]));
+    EXPECT_EQ(rowsText(found), "5000");
+    EXPECT_EQ(rowsText(connection.fetchAll("SELECT TO_CHAR(:V * 3) FROM DUAL",
+                                           Params().set("V", Value(ExactNumber{"123456789012345678"})))),
+              "370370367037037034");
+}
+
+} // namespace
+} // namespace engine::test
