@@ -15,6 +15,7 @@ packages=(
                                             # finds their binaries for it, lintian checks them
     time                                    # scripts/build-times.sh: each compile's time and peak memory
     lld                                     # links several times faster than the default linker
+    openssl                                 # the SOAP TLS tests make their certificates at test time
 )
 missing=()
 for p in "${packages[@]}"; do
