@@ -16,6 +16,7 @@ packages=(
     time                                    # scripts/build-times.sh: each compile's time and peak memory
     lld                                     # links several times faster than the default linker
     openssl                                 # the SOAP TLS tests make their certificates at test time
+    libsoap-lite-perl                       # the SOAP interoperability lane's RPC/encoded service (Perl)
 )
 missing=()
 for p in "${packages[@]}"; do
