@@ -17,6 +17,7 @@ packages=(
     lld                                     # links several times faster than the default linker
     openssl                                 # the SOAP TLS tests make their certificates at test time
     libsoap-lite-perl                       # the SOAP interoperability lane's RPC/encoded service (Perl)
+    python3-spyne                           # the SOAP interoperability lane's document/literal service
 )
 missing=()
 for p in "${packages[@]}"; do
