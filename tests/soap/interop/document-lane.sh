@@ -7,29 +7,11 @@
 set -euo pipefail
 tool=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/lane.sh"
 # At most 5 requests and 20 seconds: the server ends by itself whatever the lane does. Debian's
 # python, where spyne is installed, not whichever python comes first on PATH.
-/usr/bin/python3 "$here/document-server.py" "$work/received" 5 20 >"$work/port" 2>"$work/server.log" &
-pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/port" ] && break
-    sleep 0.1
-done
-port=$(head -n1 "$work/port")
-[ -n "$port" ] || { echo "the spyne server did not start"; cat "$work/server.log"; exit 1; }
+start_server spyne /usr/bin/python3 "$here/document-server.py" "$work/received" 5 20
 endpoint=http://127.0.0.1:$port
-passed=0 failed=0
-check() { # name, then a command that must succeed
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
 contains() { grep -qF -- "$2" "$1"; }
 lacks() { ! grep -qF -- "$2" "$1"; }
 call() { # output name, path, time-out, then the operation's arguments

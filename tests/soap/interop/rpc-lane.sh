@@ -5,28 +5,10 @@
 set -euo pipefail
 tool=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/lane.sh"
 # At most 3 requests and 30 seconds: the server ends by itself whatever the lane does.
-perl "$here/rpc-server.pl" 3 30 >"$work/port" 2>"$work/server.log" &
-pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/port" ] && break
-    sleep 0.1
-done
-port=$(head -n1 "$work/port")
-[ -n "$port" ] || { echo "the SOAP::Lite server did not start"; cat "$work/server.log"; exit 1; }
+start_server SOAP::Lite perl "$here/rpc-server.pl" 3 30
 endpoint=http://127.0.0.1:$port/
-passed=0 failed=0
-check() { # name, then a command that must succeed
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
 
 "$tool" --timeout 10000 --endpoint "$endpoint" IVTQCep ConsultaCep cep=79002000 pHashAut=h pInfo=i \
     >"$work/answer" 2>"$work/answer.err" || true
