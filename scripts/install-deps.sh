@@ -15,6 +15,9 @@ packages=(
                                             # finds their binaries for it, lintian checks them
     time                                    # scripts/build-times.sh: each compile's time and peak memory
     lld                                     # links several times faster than the default linker
+    openssl                                 # the SOAP TLS tests make their certificates at test time
+    libsoap-lite-perl                       # the SOAP interoperability lane's RPC/encoded service (Perl)
+    python3-spyne                           # the SOAP interoperability lane's document/literal service
 )
 missing=()
 for p in "${packages[@]}"; do

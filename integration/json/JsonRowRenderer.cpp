@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -28,6 +29,72 @@ double numberOf(const platform::data::Field& field, const char* kind) {
     if (!ok)
         unreadable(field.fieldName(), kind, value.toString());
     return number;
+}
+
+// The value's own decimal digits: a number column's shortest text (the digits the database shows),
+// or a text column's digits as written.
+QString decimalTextOf(const platform::data::Field& field, const char* kind) {
+    const QVariant value = field.value();
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!std::isfinite(value.toDouble()))
+            unreadable(field.fieldName(), kind, value.toString());
+        text = QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        break;
+    default:
+        text = value.toString().trimmed();
+    }
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]*)?$"));
+    if (!decimal.match(text).hasMatch())
+        unreadable(field.fieldName(), kind, value.toString());
+    return text;
+}
+
+// Rounds to the cent as decimals round (half away from zero: 2.675 gives 2.68), on the digits
+// themselves: in binary floating point 2.675 lies just below the half and would give 2.67.
+QString centsOf(const QString& decimalText) {
+    QString text = decimalText;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative || text.startsWith(QLatin1Char('+')))
+        text.remove(0, 1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    fraction = (fraction + QStringLiteral("000")).left(3);
+    QString digits = whole + fraction.left(2);
+    if (fraction.at(2) >= QLatin1Char('5')) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == QLatin1Char('9'); --i)
+            digits[i] = QLatin1Char('0');
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+        else
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+    }
+    whole = digits.left(digits.size() - 2);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    const QString cents = whole + QLatin1Char('.') + digits.right(2);
+    const bool zero = digits.count(QLatin1Char('0')) == digits.size();
+    return negative && !zero ? QLatin1Char('-') + cents : cents;
+}
+
+// A JSON number holds a double: its shortest text gives back the cents exactly up to 15 significant
+// digits, and an amount beyond that is refused rather than altered.
+QJsonValue moneyOf(const platform::data::Field& field) {
+    const QString cents = centsOf(decimalTextOf(field, "money amount"));
+    qsizetype significant = 0;
+    for (const QChar c : cents)
+        significant += c.isDigit() ? 1 : 0;
+    if (significant > 15)
+        throw platform::Exception(
+            QStringLiteral(
+                "JSON: the money amount %1 of the column %2 has more digits than a JSON number keeps")
+                .arg(cents, field.fieldName())
+                .toStdString());
+    return cents.toDouble();
 }
 
 QJsonValue booleanOf(const platform::data::Field& field) {
@@ -67,7 +134,7 @@ QJsonValue valueOf(const platform::data::Field& field, TJSONTipoCampo kind) {
     case tpNumeric:
         return numberOf(field, "number");
     case tpMoney:
-        return std::round(numberOf(field, "money amount") * 100.0) / 100.0;
+        return moneyOf(field);
     case tpBoolean:
         return booleanOf(field);
     case tpDate:

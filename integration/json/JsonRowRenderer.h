@@ -18,7 +18,8 @@ namespace integration::json {
 //   tpString   the column's text ("" for a null column)
 //   tpInteger  a JSON integer (the value rounded)
 //   tpNumeric  a JSON number as stored
-//   tpMoney    a JSON number rounded to the cent
+//   tpMoney    a JSON number rounded to the cent as decimals round (2.675 gives 2.68), on the
+//              value's decimal digits, never in binary floating point
 //   tpBoolean  true/false, read from 'S'/'N' (either case), 1/0, or true/false texts
 //   tpDate     "yyyy-MM-dd"; tpDateTime "yyyy-MM-ddTHH:mm:ss" (local time, no zone)
 // A null column of a kind other than text gives JSON null. An entry without a source column (empty

@@ -13,6 +13,9 @@ inline constexpr const char* soapEnvelopeNs = "http://schemas.xmlsoap.org/soap/e
 inline constexpr const char* soapEncodingNs = "http://schemas.xmlsoap.org/soap/encoding/";
 inline constexpr const char* xsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr const char* xsdNs = "http://www.w3.org/2001/XMLSchema";
+// The schema-instance namespaces toolkits still write (the 2000 and 1999 drafts besides 2001).
+inline constexpr const char* xsiNamespaces[] = {xsiNs, "http://www.w3.org/2000/10/XMLSchema-instance",
+                                                "http://www.w3.org/1999/XMLSchema-instance"};
 
 // One argument of a call: its type and the slot that holds (or receives) its value.
 struct Argument {

@@ -2,152 +2,271 @@
 
 #include "platform/soap/Remotable.h"
 #include "platform/soap/SoapError.h"
+#include "platform/soap/XmlTree.h"
 
+#include <QRegularExpression>
 #include <QVariant>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+
+#include <map>
+#include <set>
 
 namespace platform::soap {
 
 namespace {
 
-// Deeper than any message type of the catalogue; a document nested further is refused rather than
+// Deeper than any message type of the catalogue; a value nested further is refused rather than
 // followed.
 constexpr int maxDepth = 64;
 
+// Shared references are decoded once per holder (each holder owns its objects), so a message of a
+// few elements could otherwise ask for billions of values.
+constexpr long maxValues = 1000000;
+
+bool isSchemaNamespace(const QString& ns) {
+    return ns == QLatin1String(xsdNs) || ns == QLatin1String("http://www.w3.org/2000/10/XMLSchema") ||
+           ns == QLatin1String("http://www.w3.org/1999/XMLSchema") || ns == QLatin1String(soapEncodingNs);
+}
+
+bool isOneOf(const QString& name, std::initializer_list<const char*> names) {
+    for (const char* candidate : names)
+        if (name == QLatin1String(candidate))
+            return true;
+    return false;
+}
+
+bool isIntegerName(const QString& name) {
+    return isOneOf(name, {"int", "short", "byte", "long", "integer", "unsignedByte", "unsignedShort",
+                          "unsignedInt", "unsignedLong", "nonNegativeInteger", "positiveInteger",
+                          "negativeInteger", "nonPositiveInteger"});
+}
+
+// Whether a built-in schema (or SOAP encoding) type can be read into a slot of `type` without
+// changing what it says: a string slot keeps any scalar's text; numbers take numbers and are range
+// checked when parsed; a streamed body takes base64 only.
+bool builtinFits(const TypeInfo& type, const QString& name) {
+    if (isOneOf(name, {"anyType", "ur-type"}))
+        return true;
+    if (isOneOf(name, {"Array", "Struct"}))
+        return false;
+    switch (type.kind) {
+    case TypeKind::String:
+    case TypeKind::Variant:
+        return true;
+    case TypeKind::Integer:
+    case TypeKind::Int64:
+    case TypeKind::Short:
+    case TypeKind::Byte:
+        return isIntegerName(name);
+    case TypeKind::Boolean:
+        return name == QLatin1String("boolean");
+    case TypeKind::Double:
+        return isOneOf(name, {"double", "float", "decimal"}) || isIntegerName(name);
+    case TypeKind::Decimal:
+        return name == QLatin1String("decimal") || isIntegerName(name);
+    case TypeKind::DateTime:
+        return name == QLatin1String("dateTime");
+    case TypeKind::StreamBody:
+        return isOneOf(name, {"base64Binary", "base64"});
+    case TypeKind::Enumeration:
+        return isOneOf(name, {"string", "token", "NMTOKEN", "normalizedString"});
+    default:
+        return false; // a class or an array never comes as a scalar
+    }
+}
+
+bool derivesFrom(const ClassInfo* cls, const ClassInfo* base) {
+    for (; cls; cls = cls->parent)
+        if (cls == base)
+            return true;
+    return false;
+}
+
 class Reader {
 public:
-    explicit Reader(QXmlStreamReader& xml)
-        : m_xml(xml) {}
+    // Elements that carry an id attribute anywhere under `root`, for href="#id" references.
+    void index(const XmlNode& root) {
+        std::vector<const XmlNode*> pending{&root};
+        while (!pending.empty()) {
+            const XmlNode* node = pending.back();
+            pending.pop_back();
+            if (const QString* id = node->attribute("", "id"))
+                m_ids[*id].push_back(node);
+            for (const auto& child : node->children)
+                pending.push_back(child.get());
+        }
+    }
 
-    // Positioned on a start element: reads it into the slot.
-    void value(const TypeInfo& type, void* slot, int depth) {
+    // Reads `node` into the slot, following a reference to the element that carries the value.
+    void value(const TypeInfo& type, void* slot, const XmlNode& node, int depth) {
         if (depth > maxDepth)
-            malformed(QStringLiteral("the answer is nested too deeply"));
-        if (isNil()) {
-            clear(type, slot);
-            m_xml.skipCurrentElement();
+            malformed(node, QStringLiteral("the answer is nested too deeply"));
+        if (++m_values > maxValues)
+            unsupported(node, QStringLiteral("its references expand to more than %1 values").arg(maxValues));
+        if (const QString* href = node.attribute("", "href")) {
+            referenced(type, slot, node, *href, depth);
+            return;
+        }
+        if (isNil(node)) {
+            clearSlot(type, slot);
             return;
         }
         switch (type.kind) {
         case TypeKind::Class:
-            object(type, slot, depth);
+            object(type, slot, node, depth);
             return;
         case TypeKind::Array:
-            items(type, slot, depth);
+            items(type, slot, node, depth);
             return;
         default:
-            scalar(type, slot, text());
+            checkScalarType(type, node);
+            if (!node.children.empty())
+                malformed(*node.children.front(),
+                          QStringLiteral("unexpected element <%1> in a %2 value")
+                              .arg(node.children.front()->qualifiedName, QLatin1String(type.name)));
+            scalar(type, slot, node);
         }
     }
 
     // Appends one element to an array (repeated elements of an unbounded member).
-    void append(const TypeInfo& arrayType, void* slot, int depth) {
+    void append(const TypeInfo& arrayType, void* slot, const XmlNode& node, int depth) {
         const ArrayInfo& array = *arrayType.array;
         const std::size_t n = array.size(slot);
         array.resize(slot, n + 1);
-        value(*array.element, array.at(slot, n), depth + 1);
+        value(*array.element, array.at(slot, n), node, depth + 1);
     }
 
-    [[noreturn]] void malformed(const QString& why) {
+    [[noreturn]] static void malformed(const XmlNode& at, const QString& why) {
         throw SoapError(SoapError::Kind::Malformed,
                         QStringLiteral("SOAP: malformed answer (line %1, column %2): %3")
-                            .arg(m_xml.lineNumber())
-                            .arg(m_xml.columnNumber())
+                            .arg(at.line)
+                            .arg(at.column)
                             .arg(why));
     }
 
-    QString text() {
-        const QString content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        if (m_xml.hasError())
-            malformed(m_xml.errorString());
-        return content;
-    }
-
-    // Moves to the next child start element of the current element; false at its end.
-    bool nextChild() {
-        if (!m_xml.readNextStartElement()) {
-            if (m_xml.hasError())
-                malformed(m_xml.errorString());
-            return false;
-        }
-        return true;
+    // An encoding construct this reader does not read: refused, so that no value is lost quietly.
+    [[noreturn]] static void unsupported(const XmlNode& at, const QString& what) {
+        throw SoapError(SoapError::Kind::Malformed,
+                        QStringLiteral("SOAP: cannot read the answer (line %1, column %2): <%3> %4")
+                            .arg(at.line)
+                            .arg(at.column)
+                            .arg(at.qualifiedName, what));
     }
 
 private:
-    bool isNil() const {
-        const QStringView nil = m_xml.attributes().value(QLatin1String(xsiNs), QLatin1String("nil"));
-        return nil == QLatin1String("true") || nil == QLatin1String("1");
+    void referenced(const TypeInfo& type, void* slot, const XmlNode& node, const QString& href, int depth) {
+        if (node.hasContent())
+            unsupported(node, QStringLiteral("both refers to %1 and carries a value of its own").arg(href));
+        if (!href.startsWith(QLatin1Char('#')))
+            unsupported(node, QStringLiteral("refers to %1, outside the message").arg(href));
+        const auto found = m_ids.find(href.mid(1));
+        if (found == m_ids.end())
+            unsupported(node,
+                        QStringLiteral("refers to %1, which no element of the message carries").arg(href));
+        if (found->second.size() > 1)
+            unsupported(
+                node,
+                QStringLiteral("refers to %1, which %2 elements carry").arg(href).arg(found->second.size()));
+        const XmlNode& target = *found->second.front();
+        if (!m_following.insert(&target).second)
+            unsupported(
+                node, QStringLiteral("refers to %1 within its own value (a cycle of references)").arg(href));
+        try {
+            value(type, slot, target, depth + 1);
+        } catch (...) {
+            m_following.erase(&target);
+            throw;
+        }
+        m_following.erase(&target);
     }
 
-    static void clear(const TypeInfo& type, void* slot) { clearSlot(type, slot); }
+    static bool isNil(const XmlNode& node) {
+        for (const char* ns : xsiNamespaces)
+            if (const QString* nil = node.attribute(ns, "nil"))
+                return *nil == QLatin1String("true") || *nil == QLatin1String("1");
+        return false;
+    }
 
-    void object(const TypeInfo& type, void* slot, int depth) {
+    // The registration an xsi:type names, or null for a built-in or unknown type.
+    // A name whose prefix is declared nowhere (some toolkits write such type names) cannot be judged
+    // and is read by shape, as an unknown name is.
+    static const TypeRegistration* named(const XmlQName& name) {
+        return name.resolved ? RemClassRegistry().find(name.nameSpace, name.name) : nullptr;
+    }
+
+    [[noreturn]] static void misfit(const XmlNode& node, const XmlQName& name, const TypeInfo& expected) {
+        unsupported(node, QStringLiteral("is typed \"%1\" where the operation expects %2")
+                              .arg(name.source, QLatin1String(expected.name)));
+    }
+
+    static void checkScalarType(const TypeInfo& type, const XmlNode& node) {
+        const XmlQName& name = node.xsiType;
+        if (!name.present)
+            return;
+        if (name.resolved && isSchemaNamespace(name.nameSpace)) {
+            if (!builtinFits(type, name.name))
+                misfit(node, name, type);
+            return;
+        }
+        if (const TypeRegistration* registration = named(name)) {
+            const TypeInfo& other = *registration->type;
+            const bool same =
+                &other == &type || (other.kind == type.kind && type.kind != TypeKind::Enumeration);
+            if (!same)
+                misfit(node, name, type);
+        }
+    }
+
+    // The class to create for `node`: the expected one, or the derived class its xsi:type names.
+    static const ClassInfo* classFor(const TypeInfo& type, const XmlNode& node) {
+        const XmlQName& name = node.xsiType;
+        if (!name.present)
+            return type.cls;
+        if (name.resolved && isSchemaNamespace(name.nameSpace)) {
+            if (isOneOf(name.name, {"anyType", "ur-type", "Struct"}))
+                return type.cls;
+            misfit(node, name, type);
+        }
+        const TypeRegistration* registration = named(name);
+        if (!registration)
+            return type.cls; // a name of the service's own that was never registered: read by members
+        const ClassInfo* namedClass = registration->type->cls;
+        if (!namedClass)
+            misfit(node, name, type);
+        if (derivesFrom(namedClass, type.cls))
+            return namedClass;
+        if (derivesFrom(type.cls, namedClass)) // an element class named by its type twin
+            return type.cls;
+        misfit(node, name, type);
+    }
+
+    void object(const TypeInfo& type, void* slot, const XmlNode& node, int depth) {
+        const ClassInfo* cls = classFor(type, node);
         TRemotable* target = type.object(slot);
         if (!target) {
-            target = type.cls->create();
+            target = cls->create();
             type.setObject(slot, target); // owned by the slot from here on, whatever follows
         }
-        const ClassInfo& cls = target->classInfo();
-        while (nextChild()) {
-            const PropertyInfo* property = find(cls, m_xml.name());
-            if (!property) {
-                m_xml.skipCurrentElement();
+        if (node.children.empty() && !node.text.trimmed().isEmpty())
+            unsupported(
+                node, QStringLiteral("carries text where %1 expects members").arg(QLatin1String(type.name)));
+        const ClassInfo& actual = target->classInfo();
+        for (const auto& child : node.children) {
+            const PropertyInfo* property = find(actual, child->name);
+            if (!property)
                 continue;
-            }
             if (property->specified)
                 *property->specified(target) = true;
             void* field = property->field(target);
             if ((property->flags & IS_REF) && property->type->kind == TypeKind::String)
-                *static_cast<QString*>(field) = elementXml();
+                *static_cast<QString*>(field) = elementXml(*child);
             else if ((property->flags & IS_UNBD) && property->type->kind == TypeKind::Array)
-                append(*property->type, field, depth);
+                append(*property->type, field, *child, depth);
             else
-                value(*property->type, field, depth + 1);
+                value(*property->type, field, *child, depth + 1);
         }
     }
 
-    // The current element as XML text, prefixes as written. Its own prefix is declared on it when an
-    // outer element declared it; further declarations from outside the element are not carried.
-    QString elementXml() {
-        QString text;
-        QXmlStreamWriter copy(&text);
-        int depth = 0;
-        do {
-            if (m_xml.isStartElement()) {
-                copy.writeStartElement(m_xml.qualifiedName().toString());
-                bool ownPrefixDeclared = m_xml.prefix().isEmpty() && m_xml.namespaceUri().isEmpty();
-                for (const QXmlStreamNamespaceDeclaration& declaration : m_xml.namespaceDeclarations()) {
-                    const QString name = declaration.prefix().isEmpty()
-                                             ? QStringLiteral("xmlns")
-                                             : QStringLiteral("xmlns:") + declaration.prefix().toString();
-                    copy.writeAttribute(name, declaration.namespaceUri().toString());
-                    ownPrefixDeclared = ownPrefixDeclared || declaration.prefix() == m_xml.prefix();
-                }
-                if (depth == 0 && !ownPrefixDeclared)
-                    copy.writeAttribute(m_xml.prefix().isEmpty()
-                                            ? QStringLiteral("xmlns")
-                                            : QStringLiteral("xmlns:") + m_xml.prefix().toString(),
-                                        m_xml.namespaceUri().toString());
-                for (const QXmlStreamAttribute& attribute : m_xml.attributes())
-                    copy.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-                ++depth;
-            } else if (m_xml.isEndElement()) {
-                copy.writeEndElement();
-                --depth;
-            } else if (m_xml.isCharacters()) {
-                copy.writeCharacters(m_xml.text().toString());
-            }
-            if (depth == 0)
-                break;
-            m_xml.readNext();
-        } while (!m_xml.atEnd() && !m_xml.hasError());
-        if (m_xml.hasError())
-            malformed(m_xml.errorString());
-        return text;
-    }
-
-    static const PropertyInfo* find(const ClassInfo& cls, QStringView name) {
+    static const PropertyInfo* find(const ClassInfo& cls, const QString& name) {
         for (const ClassInfo* c = &cls; c; c = c->parent)
             for (const PropertyInfo& property : c->properties)
                 if (name == QLatin1String(property.name))
@@ -155,13 +274,85 @@ private:
         return nullptr;
     }
 
-    void items(const TypeInfo& type, void* slot, int depth) {
-        clear(type, slot);
-        while (nextChild())
-            append(type, slot, depth);
+    // SOAP-ENC:arrayType="ns:Item[3]": one dimension with a size that matches the items carried,
+    // and an item type that fits the array's elements.
+    static void checkArrayType(const TypeInfo& type, const XmlNode& node) {
+        const XmlQName& arrayType = node.arrayType;
+        if (!arrayType.present)
+            return;
+        static const QRegularExpression shape(
+            QStringLiteral("^([^\\[\\]]+)((?:\\[[^\\]]*\\])*)\\[([^\\]]*)\\]$"));
+        const QRegularExpressionMatch match = shape.match(arrayType.name.trimmed());
+        if (!match.hasMatch())
+            unsupported(
+                node,
+                QStringLiteral("has the array type \"%1\", which is not Type[size]").arg(arrayType.source));
+        const QString size = match.captured(3).trimmed();
+        if (size.contains(QLatin1Char(',')))
+            unsupported(node, QStringLiteral("is a multi-dimensional array (%1)").arg(arrayType.source));
+        if (!size.isEmpty()) {
+            bool ok = false;
+            const qulonglong declared = size.toULongLong(&ok);
+            if (!ok)
+                unsupported(node, QStringLiteral("has the array size \"%1\"").arg(size));
+            if (declared != node.children.size())
+                unsupported(node, QStringLiteral("declares %1 items (%2) and carries %3")
+                                      .arg(declared)
+                                      .arg(arrayType.source)
+                                      .arg(node.children.size()));
+        }
+        const TypeInfo& element = *type.array->element;
+        if (!match.captured(2).isEmpty()) { // items that are arrays themselves
+            if (element.kind != TypeKind::Array)
+                misfit(node, arrayType, type);
+            return;
+        }
+        XmlQName item = arrayType;
+        item.name = match.captured(1).trimmed();
+        if (item.resolved && isSchemaNamespace(item.nameSpace)) {
+            const bool fits = element.kind == TypeKind::Class
+                                  ? isOneOf(item.name, {"anyType", "ur-type", "Struct"})
+                                  : (element.kind != TypeKind::Array ||
+                                     isOneOf(item.name, {"anyType", "ur-type", "Array"})) &&
+                                        (element.kind == TypeKind::Array || builtinFits(element, item.name));
+            if (!fits)
+                misfit(node, arrayType, type);
+        } else if (const TypeRegistration* registration = named(item)) {
+            const TypeInfo& other = *registration->type;
+            const bool fits =
+                &other == &element ||
+                (element.cls && other.cls &&
+                 (derivesFrom(other.cls, element.cls) || derivesFrom(element.cls, other.cls))) ||
+                (!element.cls && !other.cls && other.kind == element.kind &&
+                 element.kind != TypeKind::Enumeration);
+            if (!fits)
+                misfit(node, arrayType, type);
+        }
     }
 
-    void scalar(const TypeInfo& type, void* slot, const QString& content) {
+    void items(const TypeInfo& type, void* slot, const XmlNode& node, int depth) {
+        const XmlQName& name = node.xsiType;
+        if (name.present) {
+            const TypeRegistration* registration = named(name);
+            const bool fits = (name.resolved && isSchemaNamespace(name.nameSpace))
+                                  ? isOneOf(name.name, {"Array", "anyType", "ur-type"})
+                                  : !registration || registration->type->kind == TypeKind::Array;
+            if (!fits)
+                misfit(node, name, type);
+        }
+        if (node.attribute(soapEncodingNs, "offset"))
+            unsupported(node, QStringLiteral("is a partially transmitted array (SOAP-ENC:offset)"));
+        for (const auto& child : node.children)
+            if (child->attribute(soapEncodingNs, "position"))
+                unsupported(*child, QStringLiteral("is an item of a sparse array (SOAP-ENC:position)"));
+        checkArrayType(type, node);
+        clearSlot(type, slot);
+        for (const auto& child : node.children)
+            append(type, slot, *child, depth);
+    }
+
+    static void scalar(const TypeInfo& type, void* slot, const XmlNode& node) {
+        const QString& content = node.text;
         bool ok = true;
         switch (type.kind) {
         case TypeKind::String:
@@ -173,6 +364,9 @@ private:
             break;
         case TypeKind::Int64:
             *static_cast<qint64*>(slot) = content.trimmed().toLongLong(&ok);
+            break;
+        case TypeKind::Short:
+            *static_cast<qint16*>(slot) = content.trimmed().toShort(&ok);
             break;
         case TypeKind::Byte: {
             const uint v = content.trimmed().toUInt(&ok);
@@ -191,7 +385,7 @@ private:
             *static_cast<double*>(slot) = content.trimmed().toDouble(&ok);
             break;
         case TypeKind::Variant:
-            *static_cast<QVariant*>(slot) = content;
+            *static_cast<QVariant*>(slot) = content.isNull() ? QLatin1String("") : content;
             break;
         case TypeKind::Enumeration: {
             const auto& values = type.enumeration->values;
@@ -206,17 +400,19 @@ private:
         case TypeKind::Decimal:
         case TypeKind::DateTime:
         case TypeKind::StreamBody:
-            wrapper(type, slot, content);
+            wrapper(type, slot, node);
             break;
         default:
             ok = false;
         }
         if (!ok)
             malformed(
+                node,
                 QStringLiteral("\"%1\" is not a valid %2").arg(content.left(40), QLatin1String(type.name)));
     }
 
-    void wrapper(const TypeInfo& type, void* slot, const QString& content) {
+    static void wrapper(const TypeInfo& type, void* slot, const XmlNode& node) {
+        const QString& content = node.text.isNull() ? QString(QLatin1String("")) : node.text;
         try {
             if (type.kind == TypeKind::Decimal) {
                 auto*& value = *static_cast<TXSDecimal**>(slot);
@@ -234,32 +430,32 @@ private:
                     value = new StreamBody;
                 auto decoded = QByteArray::fromBase64Encoding(content.toLatin1());
                 if (!decoded)
-                    malformed(QStringLiteral("the streamed body is not base64"));
+                    malformed(node, QStringLiteral("the streamed body is not base64"));
                 value->setData(*decoded);
             }
         } catch (const SoapError&) {
             throw;
         } catch (const std::exception& error) {
-            malformed(QString::fromStdString(error.what()));
+            malformed(node, QString::fromStdString(error.what()));
         }
     }
 
-    QXmlStreamReader& m_xml;
+    std::map<QString, std::vector<const XmlNode*>> m_ids;
+    std::set<const XmlNode*> m_following; // references being read, to tell a cycle
+    long m_values = 0;
 };
 
-bool isSoapEnvelope(const QXmlStreamReader& xml, const char* name) {
-    return xml.namespaceUri() == QLatin1String(soapEnvelopeNs) && xml.name() == QLatin1String(name);
+bool isSoapEnvelope(const XmlNode& node, const char* name) {
+    return node.nameSpace == QLatin1String(soapEnvelopeNs) && node.name == QLatin1String(name);
 }
 
-[[noreturn]] void fault(QXmlStreamReader& xml, Reader& reader) {
+[[noreturn]] void fault(const XmlNode& node) {
     QString code, text;
-    while (reader.nextChild()) {
-        if (xml.name() == QLatin1String("faultcode"))
-            code = reader.text();
-        else if (xml.name() == QLatin1String("faultstring"))
-            text = reader.text();
-        else
-            xml.skipCurrentElement();
+    for (const auto& child : node.children) {
+        if (child->name == QLatin1String("faultcode"))
+            code = child->text;
+        else if (child->name == QLatin1String("faultstring"))
+            text = child->text;
     }
     throw SoapError(SoapError::Kind::Fault, QStringLiteral("SOAP fault %1: %2").arg(code, text), code, text);
 }
@@ -268,65 +464,52 @@ bool isSoapEnvelope(const QXmlStreamReader& xml, const char* name) {
 
 void readResponse(const QByteArray& bytes, const InterfaceRegistration& registration,
                   const MethodInfo& method, const std::vector<Argument>& args, const Argument& result) {
-    QXmlStreamReader xml(bytes);
-    Reader reader(xml);
-    if (!reader.nextChild() || !isSoapEnvelope(xml, "Envelope"))
-        reader.malformed(xml.hasError() ? xml.errorString() : QStringLiteral("no SOAP envelope"));
-    bool inBody = false;
-    while (!inBody && reader.nextChild()) {
-        if (isSoapEnvelope(xml, "Body"))
-            inBody = true;
-        else
-            xml.skipCurrentElement(); // Header
-    }
-    if (!inBody)
-        reader.malformed(QStringLiteral("no SOAP body"));
-    if (!reader.nextChild())
-        reader.malformed(QStringLiteral("the SOAP body is empty"));
-    if (isSoapEnvelope(xml, "Fault"))
-        fault(xml, reader);
+    const std::unique_ptr<XmlNode> envelope = parseXml(bytes);
+    if (!isSoapEnvelope(*envelope, "Envelope"))
+        Reader::malformed(*envelope, QStringLiteral("no SOAP envelope"));
+    const XmlNode* body = nullptr;
+    for (const auto& child : envelope->children)
+        if (!body && isSoapEnvelope(*child, "Body"))
+            body = child.get();
+    if (!body)
+        Reader::malformed(*envelope, QStringLiteral("no SOAP body"));
+    if (body->children.empty())
+        Reader::malformed(*body, QStringLiteral("the SOAP body is empty"));
+    const XmlNode& answer = *body->children.front();
+    if (isSoapEnvelope(answer, "Fault"))
+        fault(answer);
 
+    // Values the answer refers to may follow it in the body (multi-reference values).
+    Reader reader;
+    reader.index(*body);
     const QString operation = QLatin1String(method.name);
     const QString returnName = registration.returnName(operation);
     bool resultRead = false;
-    while (reader.nextChild()) {
-        const QStringView name = xml.name();
+    for (const auto& child : answer.children) {
         const ParamInfo* target = nullptr;
         std::size_t index = 0;
         for (std::size_t i = 0; i < method.params.size(); ++i)
             if (method.params[i].direction != ParamDirection::In &&
-                name == QLatin1String(method.params[i].name)) {
+                child->name == QLatin1String(method.params[i].name)) {
                 target = &method.params[i];
                 index = i;
             }
         if (target) {
-            reader.value(*target->type, args[index].slot, 1);
-        } else if (method.result && result.slot && (name == returnName || !resultRead)) {
+            reader.value(*target->type, args[index].slot, *child, 1);
+        } else if (method.result && result.slot && (child->name == returnName || !resultRead)) {
             // The result travels under its return name; an answer that names it otherwise still
             // carries it as the first element that is no out parameter.
-            reader.value(*method.result, result.slot, 1);
+            reader.value(*method.result, result.slot, *child, 1);
             resultRead = true;
-        } else {
-            xml.skipCurrentElement();
         }
     }
-    // Anything after the answer element must still be well-formed.
-    while (!xml.atEnd())
-        xml.readNext();
-    if (xml.hasError())
-        reader.malformed(xml.errorString());
 }
 
 void readElement(const QByteArray& bytes, const TypeInfo& type, void* slot) {
-    QXmlStreamReader xml(bytes);
-    Reader reader(xml);
-    if (!reader.nextChild())
-        reader.malformed(xml.hasError() ? xml.errorString() : QStringLiteral("no element"));
-    reader.value(type, slot, 0);
-    while (!xml.atEnd())
-        xml.readNext();
-    if (xml.hasError())
-        reader.malformed(xml.errorString());
+    const std::unique_ptr<XmlNode> root = parseXml(bytes);
+    Reader reader;
+    reader.index(*root);
+    reader.value(type, slot, *root, 0);
 }
 
 } // namespace platform::soap

@@ -278,6 +278,8 @@ public:
             return QString::number(*static_cast<const int*>(slot));
         case TypeKind::Int64:
             return QString::number(*static_cast<const qint64*>(slot));
+        case TypeKind::Short:
+            return QString::number(*static_cast<const qint16*>(slot));
         case TypeKind::Byte:
             return QString::number(*static_cast<const quint8*>(slot));
         case TypeKind::Boolean:

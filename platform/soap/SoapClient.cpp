@@ -9,6 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
 #include <QTimer>
 
 #include <memory>
@@ -48,6 +50,8 @@ void SoapClient::readSettings() {
         m_user = QString::fromStdString(*user);
     if (auto password = settings.value(section, "password"))
         m_password = QString::fromStdString(*password);
+    if (auto caFile = settings.value(section, "ca_file"))
+        setCaFile(QString::fromStdString(*caFile));
     if (auto timeout = settings.value(section, "timeout_ms")) {
         bool ok = false;
         const int ms = QString::fromStdString(*timeout).toInt(&ok);
@@ -58,6 +62,17 @@ void SoapClient::readSettings() {
                     .arg(QString::fromStdString(section)));
         m_timeoutMs = ms;
     }
+}
+
+void SoapClient::setCaFile(const QString& path) {
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (authorities.isEmpty())
+        throw SoapError(
+            SoapError::Kind::Usage,
+            QStringLiteral("SOAP: the ca_file %1 of [soap.%2] cannot be read or holds no PEM certificate")
+                .arg(path, QLatin1String(m_registration->info->name)));
+    m_authorities = authorities;
+    m_caFile = path;
 }
 
 void SoapClient::setCredentials(const QString& user, const QString& password) {
@@ -76,6 +91,13 @@ void SoapClient::invoke(const QString& operation, const std::vector<Argument>& a
         throw SoapError(SoapError::Kind::Usage,
                         QStringLiteral("SOAP: no http or https endpoint for %1; set endpoint= in [soap.%1]")
                             .arg(QLatin1String(m_registration->info->name)));
+    // Authorities named for a service mean that it is reached through TLS and nothing else.
+    if (!m_caFile.isEmpty() && m_endpoint.scheme() != QLatin1String("https"))
+        throw SoapError(
+            SoapError::Kind::Usage,
+            QStringLiteral("SOAP: [soap.%1] names a ca_file, so its endpoint must be https, not %2")
+                .arg(QLatin1String(m_registration->info->name),
+                     m_endpoint.toDisplayString(QUrl::RemoveUserInfo)));
     const QByteArray request = writeRequest(*m_registration, *method, args);
     const QByteArray answer = post(request, m_registration->actionFor(operation));
     readResponse(answer, *m_registration, *method, args, result);
@@ -90,6 +112,12 @@ QByteArray SoapClient::post(const QByteArray& body, const QString& action) {
                       QStringLiteral("text/xml; charset=%1").arg(encoding));
     request.setRawHeader("SOAPAction", '"' + action.toUtf8() + '"');
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!m_authorities.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(m_authorities);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        request.setSslConfiguration(tls);
+    }
 
     bool askedOnce = false;
     QObject::connect(&network, &QNetworkAccessManager::authenticationRequired,
@@ -103,6 +131,13 @@ QByteArray SoapClient::post(const QByteArray& body, const QString& action) {
                      });
 
     std::unique_ptr<QNetworkReply> reply(network.post(request, body));
+    // Certificate errors are never ignored: the reply fails, and the reasons go into the message.
+    QStringList certificateErrors;
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors,
+                     [&certificateErrors](const QList<QSslError>& errors) {
+                         for (const QSslError& error : errors)
+                             certificateErrors << error.errorString();
+                     });
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -128,6 +163,13 @@ QByteArray SoapClient::post(const QByteArray& body, const QString& action) {
     if (status == 500 && looksLikeEnvelope(answer))
         return answer;
     if (reply->error() != QNetworkReply::NoError) {
+        if (!certificateErrors.isEmpty() || reply->error() == QNetworkReply::SslHandshakeFailedError)
+            throw SoapError(SoapError::Kind::Network,
+                            QStringLiteral("SOAP: refused the TLS certificate of %1: %2")
+                                .arg(m_endpoint.toDisplayString(QUrl::RemoveUserInfo),
+                                     certificateErrors.isEmpty()
+                                         ? reply->errorString()
+                                         : certificateErrors.join(QStringLiteral("; "))));
         if (status != 0)
             throw SoapError(
                 SoapError::Kind::Http,

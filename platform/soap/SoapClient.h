@@ -3,6 +3,8 @@
 #include "platform/soap/Envelope.h"
 #include "platform/soap/Registries.h"
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -12,10 +14,11 @@ namespace platform::soap {
 
 // Calls the operations of one registered interface over HTTP or HTTPS. Endpoint, credentials and
 // time-out come from the settings file, section [soap.<interface>]: endpoint=, user_name=, password=,
-// timeout_ms= (default 30000). Credentials are sent only when the server asks for them and never
-// appear in a message. Every failure is a SoapError: the service's fault, an HTTP error, a time-out,
-// a network error or an answer that is not a well-formed SOAP envelope. Calls block, running a local
-// event loop, and need a QCoreApplication.
+// timeout_ms= (default 30000), ca_file= (PEM certificates of the authorities an https endpoint's
+// certificate must come from, in place of the system's; with it set, only https is used). Credentials are
+// sent only when the server asks for them and never appear in a message. Every failure is a SoapError: the
+// service's fault, an HTTP error, a time-out, a network error or an answer that is not a well-formed SOAP
+// envelope. Calls block, running a local event loop, and need a QCoreApplication.
 class SoapClient {
 public:
     explicit SoapClient(const QString& interfaceName); // SoapError (Usage) when not registered
@@ -24,6 +27,8 @@ public:
     void setEndpoint(const QUrl& endpoint) { m_endpoint = endpoint; }
     void setCredentials(const QString& user, const QString& password);
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // The authorities an https endpoint's certificate must come from, in place of the system's.
+    void setCaFile(const QString& path);
     const QUrl& endpoint() const { return m_endpoint; }
     const InterfaceRegistration& registration() const { return *m_registration; }
 
@@ -40,6 +45,8 @@ private:
     QString m_user;
     QString m_password;
     int m_timeoutMs = 30000;
+    QList<QSslCertificate> m_authorities; // empty: the system's
+    QString m_caFile;
 };
 
 // The namespace of a service that publishes its own, from [soap.<interface>] namespace= ("" when unset:

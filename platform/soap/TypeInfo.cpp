@@ -60,6 +60,10 @@ const TypeInfo& int64() {
     static const TypeInfo t = scalar<qint64>(TypeKind::Int64, "long");
     return t;
 }
+const TypeInfo& shortInteger() {
+    static const TypeInfo t = scalar<qint16>(TypeKind::Short, "short");
+    return t;
+}
 const TypeInfo& boolean() {
     static const TypeInfo t = scalar<bool>(TypeKind::Boolean, "boolean");
     return t;

@@ -18,6 +18,7 @@ enum class TypeKind {
     String,
     Integer,
     Int64,
+    Short,
     Boolean,
     Double,
     Byte,
@@ -125,6 +126,7 @@ namespace types {
 const TypeInfo& string();
 const TypeInfo& integer();
 const TypeInfo& int64();
+const TypeInfo& shortInteger(); // xsd:short, 16 bits
 const TypeInfo& boolean();
 const TypeInfo& doubleType();
 const TypeInfo& byte();

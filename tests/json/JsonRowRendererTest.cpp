@@ -40,7 +40,8 @@ protected:
             {QStringLiteral("SELECT l.DATA_ABATE, l.NUMERO_LOTE SEQUENCIA, 1 CARCACA, p.PESO,"),
              QStringLiteral("       o.ID_ORDEM_COMPRA_GADO || '-' || l.NUMERO_LOTE ID_LOTE_ECOTRACE,"),
              QStringLiteral("       p.VALOR_UNITARIO, p.RASTREADO, 'n' MINUSCULO, 1 UM, 0 ZERO,"),
-             QStringLiteral("       NULL NADA, 'X' OUTRO"),
+             QStringLiteral("       NULL NADA, 'X' OUTRO, 2.675 M_DOUBLE, -2.675 M_NEGATIVO, 1.005 M_UM,"),
+             QStringLiteral("       '9.995' M_TEXTO, 0.004 M_ZERO, '12345678901234.565' M_GRANDE"),
              QStringLiteral("FROM ORVAN_PEC.ORDEM_COMPRA_GADO o, ORVAN_PEC.LOTE_ABATE l,"),
              QStringLiteral("     ORVAN_PEC.LOTE_ABATE_PRECO p"),
              QStringLiteral("WHERE l.ID_ORDEM_COMPRA_GADO = o.ID_ORDEM_COMPRA_GADO"),
@@ -89,7 +90,6 @@ TEST_F(JsonRowRenderer, WeightTableFromADemoRowInTheTablesOrder) {
 }
 
 TEST_F(JsonRowRenderer, EachKindHasItsFormat) {
-    const double valor = query.fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat();
     const bool rastreado = query.fieldByName(QStringLiteral("RASTREADO")).asString() == QLatin1String("S");
     const struct {
         MappingRow row;
@@ -99,7 +99,6 @@ TEST_F(JsonRowRenderer, EachKindHasItsFormat) {
         {{"MINUSCULO", tpBoolean, "k"}, false},
         {{"UM", tpBoolean, "k"}, true},
         {{"ZERO", tpBoolean, "k"}, false},
-        {{"VALOR_UNITARIO", tpMoney, "k"}, std::round(valor * 100) / 100},
         {{"SEQUENCIA", tpString, "k"}, query.fieldByName(QStringLiteral("SEQUENCIA")).asString()},
         {{"NADA", tpString, "k"}, QString()},
         {{"NADA", tpDate, "k"}, QJsonValue::Null},
@@ -117,6 +116,23 @@ TEST_F(JsonRowRenderer, EachKindHasItsFormat) {
     EXPECT_EQ(moment.toString().size(), 19);
 }
 
+// Binary floating point holds 2.675 just below the half (2.67499999...), so rounding the double gives
+// 2.67; amounts round as the decimals they are written as.
+TEST_F(JsonRowRenderer, MoneyRoundsToTheCentAsDecimalsRound) {
+    const struct {
+        const char* column;
+        QByteArray json;
+    } cases[] = {
+        {"M_DOUBLE", "{\"k\":2.68}"}, {"M_NEGATIVO", "{\"k\":-2.68}"}, {"M_UM", "{\"k\":1.01}"},
+        {"M_TEXTO", "{\"k\":10}"},    {"M_ZERO", "{\"k\":0}"},
+    };
+    for (const auto& c : cases) {
+        StringList* table = buildMappingTable({{c.column, tpMoney, "k"}}, EntryName::Column);
+        EXPECT_EQ(toJsonText(renderCurrentRow(*table, query)), c.json) << c.column;
+        releaseMappingTable(table);
+    }
+}
+
 TEST_F(JsonRowRenderer, UnreadableValuesAndMissingColumnsAreClearErrors) {
     const struct {
         MappingRow row;
@@ -125,6 +141,8 @@ TEST_F(JsonRowRenderer, UnreadableValuesAndMissingColumnsAreClearErrors) {
         {{"OUTRO", tpBoolean, "k"}, "OUTRO holds \"X\""},
         {{"OUTRO", tpNumeric, "k"}, "OUTRO holds \"X\""},
         {{"OUTRO", tpDate, "k"}, "OUTRO holds \"X\""},
+        {{"OUTRO", tpMoney, "k"}, "OUTRO holds \"X\""},
+        {{"M_GRANDE", tpMoney, "k"}, "more digits than a JSON number keeps"},
         {{"NAO_EXISTE", tpString, "chave"}, "Q_Peso has no column NAO_EXISTE (key chave)"},
     };
     for (const auto& c : cases) {

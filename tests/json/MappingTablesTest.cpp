@@ -6,6 +6,11 @@
 
 #include <QStringList>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define ORVAN_LEAK_CHECK 1
+#endif
+
 using namespace integration::json;
 
 namespace {
@@ -105,7 +110,9 @@ TEST_F(MappingTables, NamesRepeatCaseIsIgnoredAndTablesAreIndependent) {
     EXPECT_EQ(MapeamentoEscalaAbate->indexOf(QStringLiteral(" ")), 6);
 }
 
-TEST_F(MappingTables, UnloadEmptiesEveryTableAndAgainDoesNothing) {
+// No entry object and no list may survive the unload: with leak detection on (this test's own
+// executable), whatever the release steps leave behind is reported here.
+TEST_F(MappingTables, UnloadEmptiesEveryTableFreesEveryEntryAndAgainDoesNothing) {
     UMapeamentoDadosParaJSON_Finalization();
     U_MapeamentoDadosPlugBoleto_Finalization();
     for (StringList* table :
@@ -114,6 +121,9 @@ TEST_F(MappingTables, UnloadEmptiesEveryTableAndAgainDoesNothing) {
           MapeamentoAtualizaPeso, MapeamentoPesoSemLote, MapeamentoCancelaPeso, MapeamentoLoteFornecedor,
           MapeamentoSolicitaCodigoBarras})
         EXPECT_EQ(table, nullptr);
+#ifdef ORVAN_LEAK_CHECK
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "an entry or a list survived the unload";
+#endif
     // TearDown releases a second time: a released table is skipped.
 }
 

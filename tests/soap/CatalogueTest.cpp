@@ -1,10 +1,13 @@
 #include "Catalogue.h"
+#include "WSCargas.h"
 
 #include "platform/soap/Registries.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <type_traits>
 
 using namespace platform::soap;
 
@@ -189,18 +192,23 @@ TEST(SoapCatalogue, SchemaTypeNamesPerNamespace) {
             names.insert(registration->xmlName());
         return names;
     };
-    std::size_t cargoNames = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(namesIn(dataContract + QLatin1String(c.nameSpace)).size(), c.names) << c.nameSpace;
-        if (!QLatin1String(c.nameSpace).startsWith(QLatin1String("ApisulLog")))
-            cargoNames += c.names;
-    }
     // The serialization arrays namespace, and the route-and-delivery service's own (43 names).
     EXPECT_EQ(namesIn(QStringLiteral("http://schemas.microsoft.com/2003/10/Serialization/Arrays")),
               (std::set<QString>{"ArrayOfanyType", "ArrayOfint", "ArrayOfstring"}));
     EXPECT_EQ(namesIn(QLatin1String(ravexNs)).size(), 43u);
-    // 509 with StreamBody, which is the run-time's own type and registers nowhere.
-    EXPECT_EQ(cargoNames + 3, 508u);
+    // Counted from the registry, so that a name registered in a namespace missing from the table
+    // above shows: 509 with StreamBody, which is the run-time's own type and registers nowhere.
+    std::set<QString> cargoNames;
+    for (const TypeRegistration* registration : RemClassRegistry().types()) {
+        const QString& ns = registration->nameSpace;
+        if ((ns.startsWith(dataContract + QLatin1String("Dominio")) ||
+             ns.startsWith(dataContract + QLatin1String("SGT"))) ||
+            ns == QLatin1String("http://schemas.microsoft.com/2003/10/Serialization/Arrays"))
+            cargoNames.insert(ns + QLatin1Char('|') + registration->xmlName());
+    }
+    EXPECT_EQ(cargoNames.size(), 508u);
 }
 
 TEST(SoapCatalogue, EnumerationsCarryTheSchemaValuesAsIdentifiers) {
@@ -260,7 +268,7 @@ TEST(SoapCatalogue, TypeAndElementTwinsShareTheSchemaName) {
         {resumo, "Carga", "Carga3", "Carga4"},
         {carga, "Protocolos", "Protocolos4", "Protocolos"},
         {dataContract + QStringLiteral("Dominio.ObjetosDeValor.Embarcador.Documentos"), "Protocolos",
-         "Protocolos3", "Protocolos2"},
+         "Protocolos3", "Protocolos5"},
         {dataContract + QStringLiteral("ApisulLog.Integracao.Modelo"), "BaseModeloIntegracao",
          "BaseModeloIntegracao2", "BaseModeloIntegracao"},
         {QLatin1String(ravexNs), "Retorno", "Retorno2", "Retorno"},
@@ -277,6 +285,41 @@ TEST(SoapCatalogue, TypeAndElementTwinsShareTheSchemaName) {
         const ClassInfo& element = *found[1]->type->cls;
         EXPECT_EQ(element.parent, found[0]->type->cls) << c.schemaName;
         EXPECT_TRUE(element.properties.empty()) << c.schemaName;
+    }
+}
+
+// The cargo integration record as the service gives it: its member totals by kind, and the types the
+// service names for its protocols and for the risk platform's year.
+TEST(SoapCatalogue, MemberTypesTheServicesGive) {
+    const TypeRegistration* carga = registered(
+        dataContract + QStringLiteral("Dominio.ObjetosDeValor.WebService.Carga"), "CargaIntegracao");
+    ASSERT_NE(carga, nullptr);
+    std::map<TypeKind, int> kinds;
+    for (const PropertyInfo& property : carga->type->cls->properties)
+        ++kinds[property.type->kind];
+    EXPECT_EQ(carga->type->cls->properties.size(), 269u);
+    EXPECT_EQ(kinds[TypeKind::String], 106);
+    EXPECT_EQ(kinds[TypeKind::Boolean], 29);
+    EXPECT_EQ(kinds[TypeKind::Decimal], 24);
+    EXPECT_EQ(kinds[TypeKind::Integer], 21);
+
+    EXPECT_TRUE(
+        (std::is_same_v<integration::soap::WSCargas::Protocolos2, integration::soap::WSCargas::Protocolos4>));
+
+    const QString retorno = dataContract + QStringLiteral("ApisulLog.Integracao.Modelo.Retorno");
+    const QString chamada = dataContract + QStringLiteral("ApisulLog.Integracao.Modelo.Chamada");
+    const QString modelo = dataContract + QStringLiteral("ApisulLog.Integracao.Modelo");
+    for (const auto& [nameSpace, type] :
+         {std::pair{retorno, "RetornoInsereSMP"}, std::pair{chamada, "CancelaSMPModeloIntegracao"},
+          std::pair{modelo, "SMPModeloIntegracao"}}) {
+        const TypeRegistration* registration = registered(nameSpace, type);
+        ASSERT_NE(registration, nullptr) << type;
+        const PropertyInfo* anoSMP = nullptr;
+        for (const PropertyInfo& property : registration->type->cls->properties)
+            if (QLatin1String(property.name) == QLatin1String("AnoSMP"))
+                anoSMP = &property;
+        ASSERT_NE(anoSMP, nullptr) << type;
+        EXPECT_EQ(anoSMP->type, &types::shortInteger()) << type;
     }
 }
 

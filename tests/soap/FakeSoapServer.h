@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -10,21 +12,34 @@
 #include <map>
 #include <vector>
 
+#include <memory>
+
 // A SOAP server of the test's own on the loopback address: it records each request (headers and
-// body) and answers with what the test set, or stays silent.
+// body) and answers with what the test set, or stays silent. Given a TLS configuration (its
+// certificate and key), it speaks https.
 class FakeSoapServer : public QObject {
 public:
-    FakeSoapServer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    explicit FakeSoapServer(const QSslConfiguration* tls = nullptr) {
+        if (tls) {
+            auto server = std::make_unique<QSslServer>();
+            server->setSslConfiguration(*tls);
+            m_server = std::move(server);
+            m_scheme = QStringLiteral("https");
+        } else {
+            m_server = std::make_unique<QTcpServer>();
+        }
+        m_server->listen(QHostAddress::LocalHost, 0);
+        connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* socket = m_server->nextPendingConnection()) {
                 socket->setParent(this);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             }
         });
     }
 
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/soap").arg(m_server.serverPort())); }
+    QUrl url() const {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2/soap").arg(m_scheme).arg(m_server->serverPort()));
+    }
 
     void answer(int status, const QByteArray& body,
                 const QByteArray& contentType = "text/xml; charset=utf-8") {
@@ -84,7 +99,8 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    QString m_scheme = QStringLiteral("http");
     std::map<QTcpSocket*, QByteArray> m_buffers;
     QByteArray m_headers;
     QByteArray m_requestBody;

@@ -304,7 +304,7 @@ TEST(CargaIntegracao, MembersInOrderWithTheirFlags) {
         {211, "Remetente", TypeKind::Class, 5},
         {217, "SituacaoCarga", TypeKind::Enumeration, 1},
         {251, "ValorFrete", TypeKind::Class, 5},
-        {268, "ZonaTransporte", TypeKind::String, 5},
+        {268, "ZonaTransporte", TypeKind::Class, 5},
     };
     for (const auto& c : cases) {
         const PropertyInfo& property = record.properties[c.index];

@@ -110,30 +110,42 @@ TEST(Remotable, EachFlagChangesTheWrittenElement) {
     EXPECT_TRUE(xml.contains(":itens><") && xml.contains(":Item><")) << xml.toStdString();
 }
 
+// Message objects that count their own destruction, so that freeing once, and only once, shows.
+int destroyed = 0;
+template <class T> struct Counted : T {
+    ~Counted() override { ++destroyed; }
+};
+
 TEST(Remotable, FreeingFreesTheTreeOnceAndSharedArraysAreEmptiedForTheLaterHolder) {
+    destroyed = 0;
     auto* first = new pam::requestTO;
     auto* second = new pam::requestTO;
     pam::responseTO fields;
     fields.resize(2);
-    fields[0] = new pam::fieldTO;
-    fields[1] = new pam::fieldTO;
+    fields[0] = new Counted<pam::fieldTO>;
+    fields[1] = new Counted<pam::fieldTO>;
     first->Setfields(fields);
     second->Setfields(fields);
     fields.clear();
     ASSERT_TRUE(first->fields().sharesWith(second->fields()));
-    delete first; // frees both elements (ASan reports a double free or a leak otherwise)
+    delete first;
+    EXPECT_EQ(destroyed, 2);
     ASSERT_EQ(second->fields().size(), 2u);
     EXPECT_EQ(second->fields()[0], nullptr);
     EXPECT_EQ(second->fields()[1], nullptr);
     delete second;
+    EXPECT_EQ(destroyed, 2); // the later holder finds empty slots and frees nothing more
 
     // A response with nested objects, wrappers and arrays of objects.
+    destroyed = 0;
     auto* pedido = new tt::Pedido;
-    pedido->Setendereco(new tt::Endereco);
+    pedido->Setendereco(new Counted<tt::Endereco>);
     pedido->Setvalor(new TXSDecimal(QStringLiteral("12.50")));
     pedido->Setemissao(new TXSDateTime(QDateTime::currentDateTime()));
-    pedido->Setitens(tt::ArrayOfItem{new tt::Item, new tt::Item});
+    pedido->Setitens(tt::ArrayOfItem{new Counted<tt::Item>, new Counted<tt::Item>});
+    pedido->Setrepetidos(tt::ArrayOfItem{new Counted<tt::Item>});
     delete pedido;
+    EXPECT_EQ(destroyed, 4);
 }
 
 TEST(Remotable, AnElementClassIsWrittenLikeItsTypeClassUnderTheSchemaName) {

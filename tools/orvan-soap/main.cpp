@@ -2,6 +2,7 @@
 #include "Catalogue.h"
 #include "CatalogueListing.h"
 
+#include "platform/core/Exception.h"
 #include "platform/soap/Envelope.h"
 #include "platform/soap/SoapClient.h"
 
@@ -27,18 +28,38 @@ const char* usage =
     "section [soap.INTERFACE]: endpoint=, user_name=, password=, timeout_ms=, namespace=.\n"
     "Arguments: name=value, name.member=value, name.items[0].member=value.\n";
 
+// Laid out one element a line. Names are copied as written, prefix and all, with each declaration
+// where it was made, so that every element keeps the namespace it travelled in.
 QString indented(const QByteArray& xml) {
     QXmlStreamReader reader(xml);
-    // Copied token by token as written: the declarations travel as plain attributes.
-    reader.setNamespaceProcessing(false);
     QString text;
     QXmlStreamWriter writer(&text);
     writer.setAutoFormatting(true);
     while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.tokenType() != QXmlStreamReader::StartDocument)
-            writer.writeCurrentToken(reader);
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            writer.writeStartElement(reader.qualifiedName().toString());
+            for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations())
+                writer.writeAttribute(declaration.prefix().isEmpty()
+                                          ? QStringLiteral("xmlns")
+                                          : QStringLiteral("xmlns:") + declaration.prefix().toString(),
+                                      declaration.namespaceUri().toString());
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            break;
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            // Written in full: the values carry no layout, and a value of blanks is a value.
+            writer.writeCharacters(reader.text().toString());
+            break;
+        default:
+            break;
+        }
     }
+    if (reader.hasError())
+        throw platform::Exception(("cannot lay out the answer: " + reader.errorString()).toStdString());
     return text;
 }
 

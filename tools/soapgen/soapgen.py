@@ -35,12 +35,13 @@ A description is line-based; '#' starts a comment; indented lines belong to the 
         context: string [9]                        # flags: 1 optional, 2 unbounded, 4 nillable,
         fields: responseTO [0xF] items=fields      #        8 unqualified, 0x80 schema reference
     element RetornoOfboolean of RetornoOfboolean2 [as SchemaName]  # element twin of a type class
+    same Protocolos2 as Protocolos4                 # the name another service gives the same class
     array responseTO of fieldTO svc [as SchemaName]
     enum Situacao svc [as SchemaName] [= Ativo, Inativo, "valor-com-hifen"]
     string ObterDadosNFeResult tempuri              # a schema string type under its own name
 
 Types are registered in the order written, so write them in dependency order.
-Scalars: string widestring integer int64 boolean double byte variant decimal datetime streambody.
+Scalars: string widestring integer smallint int64 boolean double byte variant decimal datetime streambody.
 """
 import re
 import sys
@@ -48,7 +49,7 @@ from pathlib import Path
 
 SCALARS = {
     'string': ('QString', 'string'), 'widestring': ('QString', 'string'), 'integer': ('int', 'integer'),
-    'int64': ('qint64', 'int64'), 'boolean': ('bool', 'boolean'), 'double': ('double', 'doubleType'),
+    'smallint': ('qint16', 'shortInteger'), 'int64': ('qint64', 'int64'), 'boolean': ('bool', 'boolean'), 'double': ('double', 'doubleType'),
     'byte': ('quint8', 'byte'), 'variant': ('QVariant', 'variant'),
     'decimal': ('platform::soap::TXSDecimal*', 'decimal'), 'datetime': ('platform::soap::TXSDateTime*', 'dateTime'),
     'streambody': ('platform::soap::StreamBody*', 'streamBody'),
@@ -93,6 +94,7 @@ class Unit:
         self.by_name = {}          # own types and imported types
         self.imports = []
         self.gaps = []
+        self.aliases = []          # (name, class): a second C++ name of one class, registered once
 
 
 def parse(path, imported=None):
@@ -137,6 +139,13 @@ def top_line(unit, line):
         return None
     if kind == 'import':
         import_unit(unit, words[1])
+        return None
+    if kind == 'same':
+        m = re.match(r'same\s+(\w+)\s+as\s+(\w+)$', line)
+        base = unit.by_name.get(m.group(2)) if m else None
+        if not base or base['kind'] != 'class':
+            raise GenError('same NAME as CLASS (a class written above)')
+        unit.aliases.append((m.group(1), m.group(2)))
         return None
     if kind == 'gap':
         m = re.match(r'gap\s+"([^"]*)"$', line)
@@ -330,6 +339,8 @@ def gen_header(unit):
     for t in unit.types:
         if t['kind'] == 'class':
             o.append(f'class {ident(t["name"])};')
+    for name, of in unit.aliases:
+        o.append(f'using {ident(name)} = {qualified(unit, unit.by_name[of], True)};')
     o.append('')
     for t in unit.types:
         if t['kind'] == 'enum':
@@ -370,7 +381,7 @@ def gen_class_decl(unit, t):
     for m in t['members']:
         pn, ct = ident(m['name']), cpp_type(unit, m['type'], full=True)
         optional = (m['flags'] or 0) & 1
-        getter_type = ct if ct.endswith('*') or ct in ('int', 'qint64', 'bool', 'double', 'quint8') else f'const {ct}&'
+        getter_type = ct if ct.endswith('*') or ct in ('int', 'qint16', 'qint64', 'bool', 'double', 'quint8') else f'const {ct}&'
         param_type = getter_type
         o.append(f'    {getter_type} {pn}() const {{ return F{pn}; }}')
         if optional:
@@ -397,7 +408,7 @@ def method_signature(unit, op):
     for p in op['params']:
         ct = cpp_type(unit, p['type'])
         if p['direction'] == 'in':
-            params.append((ct if ct.endswith('*') or ct in ('int', 'qint64', 'bool', 'double', 'quint8') else f'const {ct}&') + ' ' + ident(p['name']))
+            params.append((ct if ct.endswith('*') or ct in ('int', 'qint16', 'qint64', 'bool', 'double', 'quint8') else f'const {ct}&') + ' ' + ident(p['name']))
         else:
             params.append(f'{ct}& {ident(p["name"])}')
     result = cpp_type(unit, op['result']) if op['result'] else 'void'
