@@ -7,7 +7,6 @@
 #include "SqlNumbers.h"
 #include "SqlValues.h"
 
-#include <limits>
 #include <string>
 
 namespace engine {
@@ -19,19 +18,6 @@ using sqlnumbers::resultNumber;
 
 void numberLiteralFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     guarded(context, [&] { resultNumber(context, numberArgument(argv[0])); });
-}
-
-void negateFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    guarded(context, [&] {
-        if (isNull(argv[0])) {
-            sqlite3_result_null(context);
-        } else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
-                   sqlite3_value_int64(argv[0]) != std::numeric_limits<sqlite3_int64>::min()) {
-            sqlite3_result_int64(context, -sqlite3_value_int64(argv[0]));
-        } else {
-            resultNumber(context, -numberArgument(argv[0]));
-        }
-    });
 }
 
 // CAST(value AS NUMBER(precision, scale)), INTEGER being NUMBER(38): rounded to the scale, and
@@ -165,7 +151,6 @@ template <bool average> void defineTotal(sqlite3* db, const char* name) {
 
 void registerNumberFunctions(sqlite3* db) {
     defineFunction(db, "orvan_number", 1, numberLiteralFunction);
-    defineFunction(db, "orvan_negate", 1, negateFunction);
     defineFunction(db, "orvan_cast_number", 3, castNumberFunction);
     defineTotal<false>(db, "sum");
     defineTotal<true>(db, "avg");

@@ -65,6 +65,15 @@ bool isCompared(const Sequence& level, std::size_t i) {
 
 void check(const Sequence& level);
 
+bool holdsDatetimeCall(const Sequence& level) {
+    return std::any_of(level.begin(), level.end(), [](const Node& node) {
+        if (node.kind == Node::Kind::Group)
+            return holdsDatetimeCall(node.children);
+        return node.isAnyWord(
+            {"ORVAN_INTERVAL", "NUMTODSINTERVAL", "NUMTOYMINTERVAL", "ORVAN_TIMESTAMP", "TO_TIMESTAMP"});
+    });
+}
+
 // The operands of orvan_arithmetic: intervals stand there; a timestamp only beside intervals, and
 // only when the whole chain stands where a timestamp may.
 void checkArithmetic(const Sequence& arguments, bool timestampsAllowed) {
@@ -164,7 +173,10 @@ std::size_t rewriteDatetimeLiteral(Sequence& level, std::size_t i) {
 }
 
 void rejectStrayDatetimeValues(const Sequence& statement) {
-    check(statement);
+    // The check copies the pieces of every arithmetic chain it walks: only a statement that holds an
+    // interval or a timestamp is worth it, and the others (all but a few) pass without that cost.
+    if (holdsDatetimeCall(statement))
+        check(statement);
 }
 
 } // namespace engine::dialect

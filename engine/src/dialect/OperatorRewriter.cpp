@@ -256,26 +256,8 @@ void keepLiteralDigits(Sequence& level) {
     }
 }
 
-// SQLite's own unary minus knows INTEGER and REAL only: a number carried in the engine's exact form
-// goes through the engine. A minus before a plain literal stays, so that -1 is still a constant.
-void negateThroughEngine(Sequence& level) {
-    for (std::size_t i = level.size(); i-- > 0;) {
-        if (!level[i].isSymbol("-") || followsOperand(level, i) || i + 1 >= level.size() ||
-            level[i + 1].kind == Node::Kind::Number || isSign(level[i + 1]))
-            continue;
-        const std::size_t last = primaryEnd(level, i + 1);
-        Sequence operand(std::make_move_iterator(level.begin() + static_cast<Offset>(i + 1)),
-                         std::make_move_iterator(level.begin() + static_cast<Offset>(last + 1)));
-        Sequence call{Node::word("orvan_negate"), Node::group(std::move(operand))};
-        level.erase(level.begin() + static_cast<Offset>(i), level.begin() + static_cast<Offset>(last + 1));
-        level.insert(level.begin() + static_cast<Offset>(i), std::make_move_iterator(call.begin()),
-                     std::make_move_iterator(call.end()));
-    }
-}
-
 void rewriteOperators(Sequence& level) {
     keepLiteralDigits(level);
-    negateThroughEngine(level);
     rewriteChains(level, Chain::Multiplicative);
     rewriteChains(level, Chain::Additive);
     rewriteChains(level, Chain::Concatenation);

@@ -241,18 +241,17 @@ void rewriteRowLimit(Sequence& level) {
             refuseConstruct("FETCH ... WITH TIES with SELECT DISTINCT");
         // Oracle keeps the rows past the offset that rank at or above offset + n.
         rows = parsedFragment("CASE WHEN ORVAN_OFFSET IS NULL OR ORVAN_COUNT IS NULL THEN 0 ELSE "
-                              "max(0, ORVAN_RANKED - max(0, CAST(ORVAN_OFFSET AS INTEGER))) END");
-        const Node bound = grouped(
-            parsedFragment("max(0, CAST(ORVAN_OFFSET AS INTEGER)) + max(0, CAST(ORVAN_COUNT AS INTEGER))"));
+                              "max(0, ORVAN_RANKED - max(0, trunc(ORVAN_OFFSET))) END");
+        const Node bound =
+            grouped(parsedFragment("max(0, trunc(ORVAN_OFFSET)) + max(0, trunc(ORVAN_COUNT))"));
         substitute(rows, "ORVAN_RANKED", rankedRowCount(level, orderBy, bound));
     } else {
         rows = parsedFragment("CASE WHEN ORVAN_OFFSET IS NULL OR ORVAN_COUNT IS NULL THEN 0 ELSE "
-                              "max(0, CAST(ORVAN_COUNT AS INTEGER)) END");
+                              "max(0, trunc(ORVAN_COUNT)) END");
     }
     substitute(rows, "ORVAN_OFFSET", offset);
     substitute(rows, "ORVAN_COUNT", count);
-    Sequence clause =
-        parsedFragment("LIMIT ORVAN_ROWS OFFSET max(0, CAST(coalesce(ORVAN_OFFSET, 0) AS INTEGER))");
+    Sequence clause = parsedFragment("LIMIT ORVAN_ROWS OFFSET max(0, trunc(coalesce(ORVAN_OFFSET, 0)))");
     substitute(clause, "ORVAN_ROWS", grouped(std::move(rows)));
     substitute(clause, "ORVAN_OFFSET", offset);
     level.insert(level.end(), clause.begin(), clause.end());
