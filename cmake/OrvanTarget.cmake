@@ -69,10 +69,50 @@ function(orvan_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;ORVAN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
+# Sets ORVAN_SQLITE_ODBC_DRIVER to the SQLite ODBC driver's library: where unixODBC's registration
+# (odbcinst) says it is, else in the odbc folder of this machine's multiarch library folder or the
+# plain one.
+function(orvan_find_sqlite_odbc_driver)
+    set(multiarch ${CMAKE_LIBRARY_ARCHITECTURE})
+    if(NOT multiarch)
+        execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH
+            OUTPUT_VARIABLE multiarch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+    set(folders /usr/lib/odbc /usr/local/lib/odbc)
+    if(multiarch)
+        list(PREPEND folders /usr/lib/${multiarch}/odbc)
+    endif()
+    set(names libsqlite3odbc.so)
+    find_program(ORVAN_ODBCINST odbcinst)
+    if(ORVAN_ODBCINST)
+        execute_process(COMMAND ${ORVAN_ODBCINST} -q -d -n SQLite3
+            OUTPUT_VARIABLE registered ERROR_QUIET)
+        # The registration names the library by its path, or by a name the loader looks up.
+        if(registered MATCHES "(^|\n)Driver[ \t]*=[ \t]*([^\n]+)")
+            string(STRIP "${CMAKE_MATCH_2}" registeredDriver)
+            get_filename_component(name "${registeredDriver}" NAME)
+            list(PREPEND names ${name})
+            if(IS_ABSOLUTE "${registeredDriver}")
+                get_filename_component(folder "${registeredDriver}" DIRECTORY)
+                list(PREPEND folders ${folder})
+            endif()
+        endif()
+    endif()
+    set(ORVAN_SQLITE_ODBC_FOLDERS ${folders} PARENT_SCOPE)
+    find_file(ORVAN_SQLITE_ODBC_DRIVER NAMES ${names} PATHS ${folders} NO_DEFAULT_PATH)
+endfunction()
+
 # orvan_add_odbc_run(name) — runs the test `name` once more through unixODBC, Debian's SQLite ODBC
 # driver and the stand-in's server extension (ORVAN_TEST_DRIVER=odbc), when that driver is installed.
 # orvan_run_through_odbc(name) — runs the test `name` that way only (tests of the ODBC driver itself).
-find_file(ORVAN_SQLITE_ODBC_DRIVER libsqlite3odbc.so PATHS /usr/lib/x86_64-linux-gnu/odbc /usr/lib/odbc)
+option(ORVAN_REQUIRE_SQLITE_ODBC
+    "Stop the configure when the SQLite ODBC driver is not found, instead of leaving the ODBC tests out" OFF)
+orvan_find_sqlite_odbc_driver()
+if(ORVAN_REQUIRE_SQLITE_ODBC AND NOT ORVAN_SQLITE_ODBC_DRIVER)
+    string(REPLACE ";" ", " folders "${ORVAN_SQLITE_ODBC_FOLDERS}")
+    message(FATAL_ERROR "The SQLite ODBC driver (Debian's libsqliteodbc) was not found, neither where "
+        "unixODBC's odbcinst registers it nor in ${folders}: the ODBC tests cannot run without it.")
+endif()
 function(orvan_odbc_test_properties test executable)
     get_test_property(${test} TIMEOUT timeout)
     if(NOT timeout)

@@ -1,6 +1,7 @@
 #include "orvan/liberacao.h"
 
 #include "data/U_Datamodule_Library.h"
+#include "library/ClockCheck.h"
 #include "library/Lifecycle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageDialog.h"
@@ -10,21 +11,10 @@
 
 namespace {
 
-// The tolerance between the server's clock and the local one: 0.125 day.
-constexpr qint64 ClockToleranceSeconds = 3 * 60 * 60;
-
 int languageFromParams(const platform::data::Database& database) {
     bool whole = false;
     const int language = database.paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&whole);
     return whole ? language : 1;
-}
-
-// The server clock has whole seconds; the local one is compared at that resolution, so that a
-// difference of exactly the tolerance passes in both directions.
-bool clocksDiffer(const QDateTime& server, const QDateTime& local) {
-    const QDateTime localSeconds = QDateTime::fromSecsSinceEpoch(local.toSecsSinceEpoch());
-    return server.addSecs(-ClockToleranceSeconds) > localSeconds ||
-           server.addSecs(ClockToleranceSeconds) < localSeconds;
 }
 
 void dbSync(engine::Handle handle) {
@@ -66,7 +56,7 @@ void exLiberacaoCotaOC(bool modal) {
             screen->showNonModal();
             return;
         }
-        if (clocksDiffer(server, local))
+        if (orvan::library::clocksDiffer(server, local))
             platform::ui::warn(
                 QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         else

@@ -233,6 +233,8 @@ TEST_F(QueryTest, ExecSqlChangesTheDatabaseAndCountsRows) {
     query.paramByName(QStringLiteral("ate")).setAsFloat(2);
     query.execSQL();
     EXPECT_EQ(query.rowsAffected(), 2);
+    EXPECT_EQ(db.rows("SELECT ID, PRECO FROM LOTE ORDER BY ID"),
+              (std::vector<std::string>{"1|1", "2|1", "3|30.25"}));
 }
 
 TEST_F(QueryTest, ADataSourceRelaysTheQueryToBoundControls) {

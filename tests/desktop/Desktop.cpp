@@ -12,6 +12,11 @@
 #include <QScreen>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace desktop {
@@ -151,6 +156,51 @@ WId windowAt(QPoint global) {
     static const QRegularExpression window(QStringLiteral("WINDOW=(\\d+)"));
     const QRegularExpressionMatch match = window.match(where);
     return match.hasMatch() ? match.captured(1).toULongLong() : 0;
+}
+
+Presses::Presses(const QWidget* window)
+    : m_window(window->window()->winId()) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr)
+        throw std::runtime_error("not on an X server");
+    static const char name[] = "XInputExtension";
+    xcb_connection_t* connection = x11->connection();
+    const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> xinput(
+        xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name),
+                                  nullptr),
+        &std::free);
+    if (xinput && xinput->present)
+        m_xinput = xinput->major_opcode;
+    qApp->installNativeEventFilter(this);
+}
+
+Presses::~Presses() {
+    qApp->removeNativeEventFilter(this);
+}
+
+bool Presses::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    xcb_window_t target = XCB_WINDOW_NONE;
+    switch (event->response_type & 0x7f) {
+    case XCB_BUTTON_PRESS:
+        target = reinterpret_cast<const xcb_button_press_event_t*>(event)->event;
+        break;
+    case XCB_GE_GENERIC: {
+        // An XInput 2 device event: XI_ButtonPress, with its event window at byte 24.
+        constexpr uint16_t ButtonPress = 4;
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        if (m_xinput != 0 && generic->extension == m_xinput && generic->event_type == ButtonPress)
+            std::memcpy(&target, reinterpret_cast<const char*>(event) + 24, sizeof target);
+        break;
+    }
+    default:
+        break;
+    }
+    if (target != XCB_WINDOW_NONE && target == m_window)
+        ++m_count;
+    return false;
 }
 
 void picture(const QString& name) {

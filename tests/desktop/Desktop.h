@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +45,26 @@ bool above(const QWidget* upper, const QWidget* lower);
 WId frameOf(const QWidget* window);
 // The frame the real pointer is over, once it is moved to the point (global).
 WId windowAt(QPoint global);
+
+// Counts the presses of a pointer button that the X server delivers to the window, read before Qt
+// drops them (it does for a window under a modal one): the proof that a click reached the window,
+// and so that the window manager, which replays a click on a window only after acting on it, is done
+// with it.
+class Presses : public QAbstractNativeEventFilter {
+public:
+    explicit Presses(const QWidget* window);
+    ~Presses() override;
+    Presses(const Presses&) = delete;
+    Presses& operator=(const Presses&) = delete;
+
+    int count() const { return m_count; }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    WId m_window;
+    uint8_t m_xinput = 0; // Qt takes the pointer through the XInput extension when the server has it
+    int m_count = 0;
+};
 
 // The whole X screen, window manager's frames included, saved as DIR/<name>.png when someone asks
 // for pictures (ORVAN_SCREENSHOT_DIR=DIR); nothing otherwise.

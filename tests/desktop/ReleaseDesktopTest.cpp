@@ -78,7 +78,7 @@ private:
 };
 
 // A condition that holds once the time has passed since it was first asked: for the window manager
-// to act on a click that leaves nothing to see in the application.
+// and the application to finish what leaves nothing to see in the application.
 std::function<bool()> after(int ms) {
     return [ms, since = qint64(-1)]() mutable {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -393,18 +393,21 @@ TEST_F(ReleaseDesktopTest, TheModalWindowsStayAboveTheList) {
     QPointer<QMessageBox> box;
     QStringList texts;
     QPoint unmoved;
-    // A point of the list the detail leaves uncovered, its title bar if it can.
+    // The clicks that reached the list: only then has the window manager acted on them.
+    const desktop::Presses onTheList(list);
+    // A point inside the list the detail leaves uncovered.
     const auto uncoveredPointOfList = [&] {
-        const QRect frame = list->frameGeometry();
+        const QRect inside = list->geometry();
         const QRect covering = detail->frameGeometry();
-        const int titleY = (frame.top() + list->geometry().top()) / 2;
-        for (int y : {titleY, frame.center().y(), frame.bottom() - 4})
-            for (int x = frame.left() + 4; x < frame.right(); x += 8)
+        for (int y : {inside.center().y(), inside.bottom() - 4})
+            for (int x = inside.left() + 4; x < inside.right(); x += 8)
                 if (!covering.contains(x, y))
                     return QPoint(x, y);
         throw std::runtime_error("the detail covers the whole list");
     };
+    int pressesBefore = 0;
     const auto clickTheList = [&] {
+        pressesBefore = onTheList.count();
         const QPoint at = uncoveredPointOfList();
         desktop::click(list, list->mapFromGlobal(at));
     };
@@ -441,6 +444,9 @@ TEST_F(ReleaseDesktopTest, TheModalWindowsStayAboveTheList) {
         .when(
             "the detail moving aside", [&] { return detail->frameGeometry().topLeft() != unmoved; }, [] {})
         .when("the detail moved aside", after(200), clickTheList)
+        .when(
+            "the click reached the list", [&] { return onTheList.count() > pressesBefore; }, [] {})
+        // What the application then asks of the window manager is not seen from here: some time for it.
         .when("the click on the list handled", after(300),
               [&] {
                   expectOnTop(detail, "a click on the list");
@@ -452,6 +458,9 @@ TEST_F(ReleaseDesktopTest, TheModalWindowsStayAboveTheList) {
                 texts << box->text();
                 clickTheList();
             })
+        .when(
+            "the click under the box reached the list", [&] { return onTheList.count() > pressesBefore; },
+            [] {})
         .when("the click on the list under the box handled", after(300),
               [&] {
                   expectOnTop(box, "a click on the list under the box");

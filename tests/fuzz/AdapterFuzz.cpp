@@ -1,9 +1,11 @@
 // Mutation fuzz of the Oracle adapter: statements of the project and known crashers, mutated by a
-// fixed-seed generator so that every run tries the same inputs in the same order. An input passes
-// when translation returns or throws engine::Error; a crash, a sanitizer report, another exception
-// or a translation slower than a few seconds fails the run, and the input is written out to keep.
+// fixed-seed generator, a fixed number of them, so that every run tries the same inputs in the same
+// order. An input passes when translation returns or throws engine::Error; a crash, a sanitizer
+// report or another exception fails the run, and the input is written out to keep. The time taken,
+// and the slowest input, are only reported: a translation that never ends is stopped by the test's
+// timeout.
 //
-//   fuzz_adapter --root DIR [--seconds N] [--iterations N] [--seed N]
+//   fuzz_adapter --root DIR [--iterations N] [--seed N]
 #include <engine/Error.h>
 #include <engine/OracleDialect.h>
 
@@ -27,7 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     fs::path root;
-    double seconds = 60;
     long long iterations = 100000;
     std::uint64_t seed = 0x5eed0f0a11ce5ULL;
 };
@@ -226,7 +227,13 @@ std::string mutate(const std::vector<std::string>& corpus, Random& random) {
     std::exit(1);
 }
 
-void tryInput(const std::string& input) {
+// The slowest input so far and its time, reported at the end.
+struct Slowest {
+    Clock::duration time{};
+    std::string input;
+};
+
+void tryInput(const std::string& input, Slowest& slowest) {
     const auto start = Clock::now();
     try {
         engine::OracleDialect::translate(input);
@@ -235,8 +242,13 @@ void tryInput(const std::string& input) {
     } catch (const std::exception& error) {
         failWith(input, std::string("not an engine::Error: ") + error.what());
     }
-    if (Clock::now() - start > std::chrono::seconds(5))
-        failWith(input, "translation took longer than 5 seconds");
+    const Clock::duration time = Clock::now() - start;
+    if (time > slowest.time)
+        slowest = {time, input};
+}
+
+double milliseconds(Clock::duration time) {
+    return std::chrono::duration<double, std::milli>(time).count();
 }
 
 Options parse(int argc, char** argv) {
@@ -246,8 +258,6 @@ Options parse(int argc, char** argv) {
         const std::string value = argv[i + 1];
         if (name == "--root")
             options.root = value;
-        else if (name == "--seconds")
-            options.seconds = std::stod(value);
         else if (name == "--iterations")
             options.iterations = std::stoll(value);
         else if (name == "--seed")
@@ -268,17 +278,17 @@ int main(int argc, char** argv) {
         const std::vector<std::string> corpus = seeds(options.root);
         if (corpus.empty())
             throw std::runtime_error("no .sql file under " + options.root.string());
+        const auto start = Clock::now();
+        Slowest slowest;
         for (const std::string& seed : corpus)
-            tryInput(seed);
+            tryInput(seed, slowest);
         Random random(options.seed);
-        const auto deadline = Clock::now() + std::chrono::duration<double>(options.seconds);
-        long long done = 0;
-        while (done < options.iterations && Clock::now() < deadline) {
-            tryInput(mutate(corpus, random));
-            ++done;
-        }
-        std::cout << "fuzz_adapter: " << corpus.size() << " seeds, " << done
-                  << " mutated inputs, no failure\n";
+        for (long long done = 0; done < options.iterations; ++done)
+            tryInput(mutate(corpus, random), slowest);
+        std::cout << "fuzz_adapter: " << corpus.size() << " seeds, " << options.iterations
+                  << " mutated inputs, no failure, in " << milliseconds(Clock::now() - start) / 1000
+                  << " s; the slowest input took " << milliseconds(slowest.time) << " ms ("
+                  << slowest.input.size() << " bytes)\n";
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "fuzz_adapter: " << error.what() << "\n";

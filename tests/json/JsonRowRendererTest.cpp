@@ -78,28 +78,26 @@ TEST_F(JsonRowRenderer, WeightTableFromADemoRowInTheTablesOrder) {
         keys << member.first;
     EXPECT_EQ(keys,
               (QStringList{"in_dt_abate", "in_nr_sequencial", "in_nr_banda", "in_peso", "in_nr_lote_abate"}));
-    const QDate date = query.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().date();
-    ASSERT_TRUE(date.isValid());
-    EXPECT_EQ(members[0].second.toString(), date.toString(QStringLiteral("yyyy-MM-dd")));
-    EXPECT_EQ(members[1].second.toInteger(), query.fieldByName(QStringLiteral("SEQUENCIA")).asInteger());
+    // The demo's first weighed line, as its fixed seed and server date make it.
+    EXPECT_EQ(members[0].second.toString(), "2024-05-09");
+    EXPECT_EQ(members[1].second.toInteger(), 499);
     EXPECT_EQ(members[2].second.toInteger(), 1);
-    EXPECT_DOUBLE_EQ(members[3].second.toDouble(), query.fieldByName(QStringLiteral("PESO")).asFloat());
-    EXPECT_EQ(members[4].second.toString(), query.fieldByName(QStringLiteral("ID_LOTE_ECOTRACE")).asString());
-    EXPECT_TRUE(members[4].second.toString().contains(QLatin1Char('-')));
-    EXPECT_TRUE(toJsonText(members).startsWith("{\"in_dt_abate\":\"" + date.toString(Qt::ISODate).toUtf8()));
+    EXPECT_DOUBLE_EQ(members[3].second.toDouble(), 5600);
+    EXPECT_EQ(members[4].second.toString(), "1-499");
+    EXPECT_TRUE(toJsonText(members).startsWith("{\"in_dt_abate\":\"2024-05-09\""));
 }
 
 TEST_F(JsonRowRenderer, EachKindHasItsFormat) {
-    const bool rastreado = query.fieldByName(QStringLiteral("RASTREADO")).asString() == QLatin1String("S");
     const struct {
         MappingRow row;
         QJsonValue expected;
     } cases[] = {
-        {{"RASTREADO", tpBoolean, "k"}, rastreado},
+        {{"RASTREADO", tpBoolean, "k"}, false},
         {{"MINUSCULO", tpBoolean, "k"}, false},
         {{"UM", tpBoolean, "k"}, true},
         {{"ZERO", tpBoolean, "k"}, false},
-        {{"SEQUENCIA", tpString, "k"}, query.fieldByName(QStringLiteral("SEQUENCIA")).asString()},
+        {{"VALOR_UNITARIO", tpMoney, "k"}, 322.0},
+        {{"SEQUENCIA", tpString, "k"}, QStringLiteral("499")},
         {{"NADA", tpString, "k"}, QString()},
         {{"NADA", tpDate, "k"}, QJsonValue::Null},
         {{"NADA", tpInteger, "k"}, QJsonValue::Null},
@@ -110,10 +108,7 @@ TEST_F(JsonRowRenderer, EachKindHasItsFormat) {
     for (const auto& c : cases)
         EXPECT_EQ(render(c.row), c.expected) << c.row.column << " as kind " << int(c.row.kind);
 
-    const QJsonValue moment = render({"DATA_ABATE", tpDateTime, "k"});
-    EXPECT_TRUE(QDateTime::fromString(moment.toString(), Qt::ISODate).isValid())
-        << moment.toString().toStdString();
-    EXPECT_EQ(moment.toString().size(), 19);
+    EXPECT_EQ(render({"DATA_ABATE", tpDateTime, "k"}), QJsonValue(QStringLiteral("2024-05-09T00:00:00")));
 }
 
 // Binary floating point holds 2.675 just below the half (2.67499999...), so rounding the double gives

@@ -77,15 +77,24 @@ TEST_F(DataModuleTest, ConnectingByItselfEnablesTheRoleAndSetsLanguageAndCompany
 }
 
 TEST_F(DataModuleTest, ARefusedRolePasswordStopsTheConnectionAndIsNeverShown) {
-    const std::string wrong[] = {"WRONG0PASSWORD", "BAD' OR 'X", ""};
-    for (const std::string& password : wrong) {
-        engine::Settings::instance().set("library", "role_password", password);
+    // A password the statement cannot hold unquoted is stopped by the library before any SQL is sent;
+    // one that fits is refused by the server.
+    const std::string guard = "holds characters a role password cannot have";
+    struct Case {
+        std::string password;
+        std::string expected;
+    };
+    const Case cases[] = {{"WRONG0PASSWORD", "ORA-01979"}, {"BAD' OR 'X", guard}, {"", guard}};
+    for (const Case& c : cases) {
+        engine::Settings::instance().set("library", "role_password", c.password);
         try {
             DataHoraServidor();
-            FAIL() << "connected with the role password '" << password << "'";
+            ADD_FAILURE() << "connected with the role password '" << c.password << "'";
         } catch (const std::exception& error) {
-            if (!password.empty()) {
-                EXPECT_EQ(std::string(error.what()).find(password), std::string::npos) << error.what();
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.expected), std::string::npos) << c.password << ": " << message;
+            if (!c.password.empty()) {
+                EXPECT_EQ(message.find(c.password), std::string::npos) << message;
             }
         }
         EXPECT_FALSE(module->Database1->connected());

@@ -3,6 +3,7 @@
 #include "ModalWatcher.h"
 #include "Plugin.h"
 #include "SuiteFixture.h"
+#include "library/ClockCheck.h"
 
 #include <engine/Connection.h>
 #include <engine/Error.h>
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QThread>
 
 #include <optional>
 
@@ -147,6 +147,30 @@ TEST_F(EntriesTest, HandlesNotFromTheEngineAreRefused) {
 }
 
 // The server clock against the local one, with a tolerance of exactly 3 hours either way.
+// The comparison itself, on fixed times: a difference of exactly 3 h passes both ways, to the second
+// (the local clock's fraction of a second is dropped, as the server's clock has none).
+TEST(ClockCheck, ClocksDifferPastThreeHoursToTheSecond) {
+    const QDateTime server(QDate(2024, 3, 1), QTime(12, 0));
+    struct Case {
+        const char* what;
+        qint64 localMilliseconds; // the local clock, from the server's
+        bool differ;
+    };
+    const Case cases[] = {
+        {"same clock", 0, false},
+        {"exactly 3 h ahead", -3 * 3600 * 1000LL, false},
+        {"exactly 3 h behind", 3 * 3600 * 1000LL, false},
+        {"3 h behind and a fraction", 3 * 3600 * 1000LL + 999, false},
+        {"3 h 1 s ahead", -(3 * 3600 + 1) * 1000LL, true},
+        {"3 h 1 s behind", (3 * 3600 + 1) * 1000LL, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(orvan::library::clocksDiffer(server, server.addMSecs(c.localMilliseconds)), c.differ)
+            << c.what;
+}
+
+// End to end, the offsets stay a minute clear of the tolerance, so that the time between the two
+// clock reads cannot decide.
 TEST_F(EntriesTest, ModalScreenOnlyWhenTheClocksAgree) {
     plugin->DBSync(0, host.handle(), 0);
     ASSERT_EQ(screens(), 0);
@@ -157,18 +181,13 @@ TEST_F(EntriesTest, ModalScreenOnlyWhenTheClocksAgree) {
     };
     const Case cases[] = {
         {"same clock", 0, false},
-        {"exactly 3 h ahead", 3 * 3600, false},
-        {"exactly 3 h behind", -3 * 3600, false},
         {"2 h 59 min ahead", 3 * 3600 - 60, false},
-        {"just past 3 h ahead", 3 * 3600 + 2, true},
-        {"just past 3 h behind", -3 * 3600 - 2, true},
+        {"2 h 59 min behind", -3 * 3600 + 60, false},
+        {"3 h 01 min ahead", 3 * 3600 + 60, true},
         {"3 h 01 min behind", -3 * 3600 - 60, true},
     };
     for (const Case& c : cases) {
         engine::setServerClockOffsetSeconds(c.offsetSeconds);
-        // The server clock has whole seconds: start early in a second so both clocks are read in it.
-        while (QDateTime::currentDateTime().time().msec() > 300)
-            QThread::msleep(10);
         const auto seen = openModal();
         ASSERT_EQ(seen.size(), 1u) << c.what;
         if (c.warned) {

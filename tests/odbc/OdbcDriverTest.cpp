@@ -95,6 +95,7 @@ struct ParameterCase {
     const char* what;
     const char* sql;
     engine::Params params;
+    const char* result = nullptr; // fixed, as describe() writes it, where both paths could agree wrongly
 };
 
 // Named and numbered parameters, a repeated name, NULL and the empty text, numbers and dates: bound
@@ -111,10 +112,11 @@ TEST_F(OdbcDriver, ParametersBindAsOnTheEmbeddedPath) {
         {"whole number is an integer",
          "SELECT COUNT(*) N FROM ORVAN_PEC.LOTE_ABATE_PRECO WHERE ID_LOTE_ABATE_PRECO = :ID",
          engine::Params().set("ID", static_cast<double>(m_linhas[0]))},
-        {"date", "SELECT :D AS D, TRUNC(:D) AS DIA FROM DUAL", engine::Params().set("D", dia)},
+        {"date", "SELECT :D AS D, TRUNC(:D) AS DIA FROM DUAL", engine::Params().set("D", dia),
+         "D DIA | 3:2024-05-10 13:14:15 3:2024-05-10 00:00:00"},
         {"date compared with a stored date",
          "SELECT COUNT(*) N FROM ORVAN_PEC.ORDEM_COMPRA_GADO WHERE DATA_ABATE = TRUNC(:D)",
-         engine::Params().set("D", dia)},
+         engine::Params().set("D", dia), "N | 1:1"},
         {"colon inside literals and comments", "SELECT ':X' AS T /* :Y */ FROM DUAL -- :Z\n",
          engine::Params()},
         {"unbound name", "SELECT :FALTA AS F FROM DUAL", engine::Params()},
@@ -127,6 +129,9 @@ TEST_F(OdbcDriver, ParametersBindAsOnTheEmbeddedPath) {
         const Outcome expected = outcomeOf(local, each.sql, each.params);
         const Outcome actual = outcomeOf(odbc, each.sql, each.params);
         EXPECT_EQ(describe(actual), describe(expected)) << each.what;
+        if (each.result != nullptr) {
+            EXPECT_EQ(describe(actual), each.result) << each.what;
+        }
     }
 }
 

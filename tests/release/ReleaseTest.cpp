@@ -9,6 +9,7 @@
 #include "platform/grid/GridColumn.h"
 
 #include <engine/Connection.h>
+#include <engine/ServerModule.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -139,6 +141,11 @@ protected:
         EXPECT_TRUE(ran) << "the detail screen did not open";
     }
 
+    void TearDown() override {
+        engine::setServerClockOffsetSeconds(0);
+        PluginSessionTest::TearDown();
+    }
+
     double number(const std::string& sql) {
         const engine::ResultSet result = host.fetchAll(sql);
         return result.rows.empty() ? -1 : result.rows.at(0).at(0).number();
@@ -172,6 +179,14 @@ protected:
 };
 
 TEST_F(ReleaseTest, ReleaseEveryLineThenRemoveOne) {
+    // The host logs in as another user than the library's settings name, on a server whose clock is
+    // two days behind the client's: the user and the day stored can only be the database's.
+    engine::setServerClockOffsetSeconds(-2 * 86400);
+    rows().createLogin("OPERADOR", "Senha456", {1, 2});
+    engine::Connection liberador =
+        std::exchange(host, engine::Connection::open(SuiteFixture::Alias, "OPERADOR", "Senha456"));
+    setCompany(1);
+    plugin->DBSync(0, host.handle(), 0);
     std::vector<long long> lines;
     const long long order = orderWithLines(2, lines);
     QWidget* list = openList(order);
@@ -205,7 +220,7 @@ TEST_F(ReleaseTest, ReleaseEveryLineThenRemoveOne) {
     EXPECT_EQ(stored.rows[1][5].text(), "  ") << "a justification of blanks is stored as typed";
     for (const auto& row : stored.rows) {
         EXPECT_EQ(row[1].number(), 0) << "the previous price is always 0";
-        EXPECT_EQ(row[3].text(), SuiteFixture::User) << "the user is the login's, taken by the database";
+        EXPECT_EQ(row[3].text(), "OPERADOR") << "the user is the login's, taken by the database";
         EXPECT_EQ(row[4].dateTime(), row[6].dateTime()) << "the date is the server's day";
     }
     EXPECT_EQ(itemSituations(order), "L");

@@ -169,12 +169,16 @@ TEST(PesquisaGlobal2, SearchValuesNeverChangeTheStatement) {
 
     whenShown([&](QWidget*) { dialog.B_Cancela->click(); });
     dialog.Open(Clientes, 1, 2, 1, orvan::pgSingle);
-    // Nothing was deleted along the way.
+    // Nothing was deleted along the way: the dialog still lists every row, and the file holds them.
+    bool listed = false;
     whenShown([&](QWidget*) {
+        listed = true;
         EXPECT_EQ(dialog.Query->recordCount(), static_cast<int>(rows.size()));
         dialog.B_Cancela->click();
     });
     dialog.Open(Clientes, 1, 2, 1, orvan::pgSingle);
+    EXPECT_TRUE(listed) << "the dialog was not shown";
+    EXPECT_EQ(db.rowCount("ORVAN_VEN__ENTIDADE"), static_cast<int>(rows.size()));
 }
 
 class PesquisaGlobal5Test : public testing::Test {

@@ -11,6 +11,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <sqlite3.h>
+
+#include <stdexcept>
+
 namespace {
 constexpr const char* Alias = "PESQUISA";
 constexpr const char* User = "PESQUISADOR";
@@ -50,6 +54,20 @@ SearchDatabase::~SearchDatabase() {
 
 void SearchDatabase::execute(const std::string& sql) {
     suite_db::Fixture(m_path).execute(sql);
+}
+
+int SearchDatabase::rowCount(const std::string& table) {
+    const suite_db::Fixture file(m_path);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(file.handle(), ("SELECT COUNT(*) FROM " + table).c_str(), -1, &statement,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_step(statement) != SQLITE_ROW) {
+        sqlite3_finalize(statement);
+        throw std::runtime_error("cannot count the rows of " + table);
+    }
+    const int count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
 }
 
 void whenShown(std::function<void(QWidget*)> action) {

@@ -18,7 +18,8 @@ public:
     explicit SearchDatabase(const std::vector<std::string>& nomes);
     ~SearchDatabase();
 
-    void execute(const std::string& sql); // the stand-in's own SQL, to set a case up
+    void execute(const std::string& sql);   // the stand-in's own SQL, to set a case up
+    int rowCount(const std::string& table); // read from the file, by the stand-in's own table name
 
 private:
     QTemporaryDir m_dir;

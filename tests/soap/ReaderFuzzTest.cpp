@@ -108,14 +108,14 @@ TEST(SoapReaderFuzz, MutatedAnswersGiveAnAnswerOrAClearErrorAndNeverCrashOrLeak)
     tt::Initialization();
     const std::vector<Seed> all = seeds();
     std::mt19937 random(20261215);
+    // The same answers on every run and every machine; the time is only reported.
+    constexpr int Answers = 20000;
     QElapsedTimer clock;
     clock.start();
-    int runs = 0, errors = 0;
-    // A few seconds of mutations, and never fewer than a few hundred however slow the machine.
-    while (runs < 500 || (clock.elapsed() < 3000 && runs < 200000)) {
-        const Seed& seed = all[static_cast<std::size_t>(runs) % all.size()];
+    int errors = 0;
+    for (int run = 0; run < Answers; ++run) {
+        const Seed& seed = all[static_cast<std::size_t>(run) % all.size()];
         const QByteArray input = mutate(seed.answer, random);
-        ++runs;
         try {
             if (!*seed.interfaceName) {
                 tt::Pedido* pedido = nullptr;
@@ -153,7 +153,8 @@ TEST(SoapReaderFuzz, MutatedAnswersGiveAnAnswerOrAClearErrorAndNeverCrashOrLeak)
         }
     }
     EXPECT_GT(errors, 0);
-    std::printf("%d mutated answers, %d refused with a clear error\n", runs, errors);
+    std::printf("%d mutated answers, %d refused with a clear error, in %lld ms\n", Answers, errors,
+                static_cast<long long>(clock.elapsed()));
 }
 
 } // namespace
