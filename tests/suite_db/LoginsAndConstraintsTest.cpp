@@ -70,7 +70,7 @@ TEST_F(LoginTest, RolePasswordIsCheckedForAGrantedRole) {
     EXPECT_EQ(setRole("ORVAN_USER", TestDatabase::rolePassword), 0);
     EXPECT_EQ(setRole("ORVAN_USER", "SENHAERRADA"), engine::Error::RoleNotGranted);
     EXPECT_EQ(setRole("OUTRA_ROLE", TestDatabase::rolePassword), engine::Error::RoleNotGranted);
-    EXPECT_EQ(setRole("ORVAN_USER", std::string(1 << 20, 'x')), 972) << "refused before any hashing";
+    EXPECT_EQ(setRole("ORVAN_USER", std::string(1 << 16, 'x')), 972) << "refused before any hashing";
 
     suite_db::Fixture(db.path()).execute("DELETE FROM ORVAN__USUARIO_ROLE");
     EXPECT_EQ(setRole("ORVAN_USER", TestDatabase::rolePassword), engine::Error::RoleNotGranted)

@@ -45,9 +45,9 @@ std::vector<SortTerm> sortTerms(const Sequence& terms, const std::string& clause
     std::vector<SortTerm> sorted;
     for (Sequence key : split(terms)) {
         bool descending = false;
-        std::string nulls;
+        char nulls = 0; // 'F' or 'L'; built as characters, which GCC 12's string checks do not misread
         if (key.size() >= 2 && key[key.size() - 2].isWord("NULLS")) {
-            nulls = key.back().isWord("FIRST") ? "F" : "L";
+            nulls = key.back().isWord("FIRST") ? 'F' : 'L';
             key.resize(key.size() - 2);
         }
         if (!key.empty() && key.back().isAnyWord({"ASC", "DESC"})) {
@@ -56,9 +56,9 @@ std::vector<SortTerm> sortTerms(const Sequence& terms, const std::string& clause
         }
         if (key.empty())
             throw Error(936, "missing expression (" + clause + ")");
-        if (nulls.empty())
-            nulls = descending ? "F" : "L";
-        sorted.push_back({std::move(key), (descending ? "D" : "A") + nulls});
+        if (nulls == 0)
+            nulls = descending ? 'F' : 'L';
+        sorted.push_back({std::move(key), std::string{descending ? 'D' : 'A', nulls}});
     }
     return sorted;
 }
