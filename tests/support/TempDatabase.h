@@ -41,8 +41,12 @@ public:
             select,
             [](void* rows, int count, char** values, char**) {
                 std::string row;
-                for (int i = 0; i < count; ++i)
-                    row += (i ? "|" : "") + std::string(values[i] ? values[i] : "");
+                for (int i = 0; i < count; ++i) {
+                    if (i > 0)
+                        row += '|';
+                    if (values[i])
+                        row += values[i];
+                }
                 static_cast<std::vector<std::string>*>(rows)->push_back(row);
                 return 0;
             },
