@@ -4,6 +4,7 @@
 
 #include "SqlValues.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace engine {
@@ -36,7 +37,7 @@ void freePart(void* part) {
 void chainPartFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlvalues::guarded(context, [&] {
         auto part = std::make_unique<ChainPart>();
-        for (sqlite3_value* value : chainOperands(argc, argv)) {
+        for (sqlite3_value* value : ChainOperands(argc, argv)) {
             sqlite3_value* copy = sqlite3_value_dup(value);
             if (!copy)
                 throw Error(4030, "out of process memory (a long operator chain)");
@@ -47,16 +48,20 @@ void chainPartFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 }
 } // namespace
 
-std::vector<sqlite3_value*> chainOperands(int argc, sqlite3_value** argv) {
-    std::vector<sqlite3_value*> operands;
-    operands.reserve(static_cast<std::size_t>(argc));
+ChainOperands::ChainOperands(int argc, sqlite3_value** argv)
+    : m_values(argv)
+    , m_size(static_cast<std::size_t>(argc)) {
+    if (std::none_of(argv, argv + argc, [](sqlite3_value* value) { return partOf(value) != nullptr; }))
+        return;
+    m_gathered.reserve(m_size);
     for (int i = 0; i < argc; ++i) {
         if (const ChainPart* part = partOf(argv[i]))
-            operands.insert(operands.end(), part->values.begin(), part->values.end());
+            m_gathered.insert(m_gathered.end(), part->values.begin(), part->values.end());
         else
-            operands.push_back(argv[i]);
+            m_gathered.push_back(argv[i]);
     }
-    return operands;
+    m_values = m_gathered.data();
+    m_size = m_gathered.size();
 }
 
 void registerChainPart(sqlite3* db) {

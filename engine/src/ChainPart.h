@@ -14,7 +14,21 @@ namespace engine {
 void registerChainPart(sqlite3* db);
 
 // The arguments of a chain call with every part replaced by the values it holds, in order. The values
-// stay owned by the parts and the call's arguments: valid while the call runs.
-std::vector<sqlite3_value*> chainOperands(int argc, sqlite3_value** argv);
+// stay owned by the parts and the call's arguments: valid while the call runs. A call without parts,
+// nearly every one, is read in place: nothing is copied on that path.
+class ChainOperands {
+public:
+    ChainOperands(int argc, sqlite3_value** argv);
+
+    sqlite3_value** begin() const { return m_values; }
+    sqlite3_value** end() const { return m_values + m_size; }
+    std::size_t size() const { return m_size; }
+    sqlite3_value* operator[](std::size_t i) const { return m_values[i]; }
+
+private:
+    std::vector<sqlite3_value*> m_gathered;
+    sqlite3_value** m_values;
+    std::size_t m_size;
+};
 
 } // namespace engine

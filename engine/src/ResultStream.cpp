@@ -3,7 +3,6 @@
 #include "engine/Error.h"
 
 #include "ConnectionImpl.h"
-#include "SqlNumbers.h"
 #include "ValueConversion.h"
 
 namespace engine {
@@ -73,12 +72,6 @@ Value ResultStream::value(int column) const {
         return Value(sqlite3_column_double(statement, column));
     case SQLITE_NULL:
         return Value();
-    case SQLITE_BLOB:
-        if (const auto number = sqlnumbers::fromTaggedBytes(
-                std::string_view(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                                 static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))))
-            return numberValue(*number);
-        [[fallthrough]];
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         const std::string_view view(text ? text : "",

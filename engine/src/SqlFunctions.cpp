@@ -116,7 +116,7 @@ void substrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 void concatFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         std::string joined;
-        for (sqlite3_value* operand : chainOperands(argc, argv)) {
+        for (sqlite3_value* operand : ChainOperands(argc, argv)) {
             if (!isNull(operand))
                 joined += implicitText(operand, sessionNls(context));
         }
@@ -454,7 +454,7 @@ bool shortChain(sqlite3_context* context, int argc, sqlite3_value** argv) {
 // takes comes in parts (ChainPart.h). A NULL operand gives NULL.
 void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
-        std::vector<sqlite3_value*> operands = chainOperands(argc, argv);
+        const ChainOperands operands(argc, argv);
         if (operands.size() % 2 == 0)
             throw Error(909, "invalid number of arguments (orvan_arithmetic)");
         for (std::size_t i = 0; i < operands.size(); i += 2) {
@@ -464,7 +464,7 @@ void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv
             }
         }
         const int count = static_cast<int>(operands.size());
-        sqlite3_value** values = operands.data();
+        sqlite3_value** values = operands.begin();
         if (std::int64_t whole = 0; wholeChain(count, values, whole)) {
             sqlite3_result_int64(context, whole);
             return;

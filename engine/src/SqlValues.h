@@ -3,7 +3,6 @@
 #include "engine/Error.h"
 
 #include "NumberText.h"
-#include "SqlNumbers.h"
 
 #include <sqlite3.h>
 
@@ -38,8 +37,6 @@ inline std::string textOf(sqlite3_value* value) {
         return std::to_string(sqlite3_value_int64(value)); // all its digits, not a double's fifteen
     if (isNumeric(value))
         return oracleNumberText(sqlite3_value_double(value));
-    if (sqlnumbers::isTaggedNumber(value))
-        return sqlnumbers::storedNumber(value)->oracleText();
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
 }

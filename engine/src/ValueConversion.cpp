@@ -109,8 +109,6 @@ Value valueFromSqlite(sqlite3_value* value) {
         return typedText(reinterpret_cast<const char*>(sqlite3_value_text(value)),
                          sqlite3_value_bytes(value));
     case SQLITE_BLOB:
-        if (const auto number = sqlnumbers::storedNumber(value))
-            return numberValue(*number);
         return Value(std::string(static_cast<const char*>(sqlite3_value_blob(value)),
                                  static_cast<std::size_t>(sqlite3_value_bytes(value))));
     default:
@@ -128,9 +126,7 @@ void bindValue(sqlite3_stmt* statement, int index, const Value& value) {
             if (const auto whole = exact->toInteger()) {
                 sqlite3_bind_int64(statement, index, *whole);
             } else {
-                const std::string bytes = sqlnumbers::taggedBytes(*exact);
-                sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
-                                  SQLITE_TRANSIENT);
+                sqlite3_bind_double(statement, index, exact->toDouble()); // as every step hands it on
             }
             break;
         }

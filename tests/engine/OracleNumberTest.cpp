@@ -103,6 +103,10 @@ TEST(OracleNumbers, ExactNumbersTravelAsParametersAndRows) {
     EXPECT_EQ(rowsText(connection.fetchAll("SELECT TO_CHAR(:V * 3) FROM DUAL",
                                            Params().set("V", Value(ExactNumber{"123456789012345678"})))),
               "370370367037037034");
+    EXPECT_EQ(rowsText(connection.fetchAll("SELECT COUNT(*) FROM DUAL WHERE :V < 1e30",
+                                           Params().set("V", Value(ExactNumber{"123456789012345678901"})))),
+              "1")
+        << "past int64 a parameter is still a number to SQLite";
 }
 
 } // namespace
