@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace bench {
 
 namespace {
@@ -26,6 +28,8 @@ std::string keyOf(const benchmark::BenchmarkReporter::Run& run) {
 }
 
 } // namespace
+
+RatioReporter::RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {

@@ -15,6 +15,10 @@ namespace bench {
 // scripts/bench.sh gathers into its table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: the library's reporter otherwise ends its table with a colour reset
+    // that starts the next line, where scripts/bench.sh looks for "ratio |".
+    RatioReporter();
+
     void ReportRuns(const std::vector<Run>& runs) override;
 
     // Keyed as the table names them: "BM_Name" or "BM_Name/arg". Empty when a filter or a failure
