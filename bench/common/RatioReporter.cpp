@@ -29,7 +29,8 @@ std::string keyOf(const benchmark::BenchmarkReporter::Run& run) {
 
 } // namespace
 
-RatioReporter::RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+RatioReporter::RatioReporter()
+    : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
@@ -69,6 +70,15 @@ void RatioReporter::printRatio(const std::string& what, const std::string& numer
                                const std::string& denominator, double target) const {
     const std::optional<double> top = seconds(numerator);
     const std::optional<double> bottom = seconds(denominator);
+    if (top && bottom && *bottom > 0)
+        bench::printRatio(what, *top / *bottom, target);
+}
+
+void RatioReporter::printCounterRatio(const std::string& what, const std::string& benchmark,
+                                      const std::string& numerator, const std::string& denominator,
+                                      double target) const {
+    const std::optional<double> top = counter(benchmark, numerator);
+    const std::optional<double> bottom = counter(benchmark, denominator);
     if (top && bottom && *bottom > 0)
         bench::printRatio(what, *top / *bottom, target);
 }

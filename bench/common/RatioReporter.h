@@ -29,6 +29,9 @@ public:
     // The ratio of two benchmarks' times; nothing is printed when either side is missing.
     void printRatio(const std::string& what, const std::string& numerator, const std::string& denominator,
                     double target) const;
+    // The ratio of two counters of one benchmark (a TurnTimes benchmark's two sides).
+    void printCounterRatio(const std::string& what, const std::string& benchmark,
+                           const std::string& numerator, const std::string& denominator, double target) const;
 
 private:
     struct Figures {

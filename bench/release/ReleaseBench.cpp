@@ -7,6 +7,7 @@
 #include "RawSql.h"
 #include "RawSteps.h"
 #include "ScreenSetup.h"
+#include "TurnTimes.h"
 
 #include "platform/controls/SpeedButton.h"
 #include "platform/data/Query.h"
@@ -95,38 +96,34 @@ void requireReadyScreen(TF_LiberacaoCotaOCDetalhe& detalhe) {
     return detalhe;
 }
 
-void BM_OpenDetail(benchmark::State& state) {
-    try {
-        ScreenSetup& setup = ScreenSetup::instance();
-        for (auto _ : state) {
-            std::unique_ptr<TF_LiberacaoCotaOCDetalhe> detalhe = openDetail(setup);
-            state.PauseTiming();
-            requireReadyScreen(*detalhe);
-            detalhe.reset();
-            QCoreApplication::processEvents();
-            state.ResumeTiming();
-        }
-        if (!setup.boxes().takeTexts().empty())
-            state.SkipWithError("a message box showed while the screen opened");
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
-}
-
 [[gnu::noinline]] int openDetailRaw(RawScreen& raw) {
     raw.formaPagamento.readEveryCell();
     raw.itens.readEveryCell();
     return raw.loteAbatePreco.readEveryCell();
 }
 
-void BM_OpenDetailRaw(benchmark::State& state) {
+// The screen's open and its raw statements in turn.
+void BM_OpenDetail(benchmark::State& state) {
     try {
-        RawScreen& raw = rawScreen(ScreenSetup::instance());
+        ScreenSetup& setup = ScreenSetup::instance();
+        RawScreen& raw = rawScreen(setup);
+        bench::TurnTimes times;
         int lotLines = 0;
-        for (auto _ : state)
-            lotLines = openDetailRaw(raw);
+        for (auto _ : state) {
+            std::unique_ptr<TF_LiberacaoCotaOCDetalhe> detalhe =
+                times.screen([&] { return openDetail(setup); });
+            state.PauseTiming();
+            requireReadyScreen(*detalhe);
+            detalhe.reset();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+            lotLines = times.raw([&] { return openDetailRaw(raw); });
+        }
+        if (!setup.boxes().takeTexts().empty())
+            state.SkipWithError("a message box showed while the screen opened");
         if (lotLines != ScreenSetup::Lots * ScreenSetup::LinesPerLot)
             state.SkipWithError("the raw lot statement does not give every line");
+        times.report(state);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
@@ -175,30 +172,6 @@ void requireReleased(ScreenSetup& setup, benchmark::State& state) {
     detalhe.btnLiberar->click();
 }
 
-void BM_Release(benchmark::State& state) {
-    try {
-        ScreenSetup& setup = ScreenSetup::instance();
-        std::unique_ptr<TF_LiberacaoCotaOCDetalhe> detalhe = openDetail(setup);
-        for (auto _ : state) {
-            state.PauseTiming();
-            setup.undoReleases();
-            detalhe->Q_LoteAbatePreco->close();
-            detalhe->Q_LoteAbatePreco->open();
-            tickLines(*detalhe, setup.linhas());
-            QCoreApplication::processEvents();
-            state.ResumeTiming();
-
-            release(*detalhe);
-        }
-        for (const std::string& text : setup.boxes().takeTexts())
-            if (text != Confirmacao)
-                state.SkipWithError(("the release showed: " + text).c_str());
-        requireReleased(setup, state);
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
-}
-
 // What the release stands for in SQLite: the release block's statement stepped once per ticked line
 // (the sequence's next value, the user and the server's day taken inside it, as the screen's
 // statement has them) in one BEGIN IMMEDIATE ... COMMIT, then the lot statement read to the last
@@ -219,26 +192,48 @@ void BM_Release(benchmark::State& state) {
     raw.atualizaItem.bind("SITUACAO", std::string("A")).run();
 }
 
-void BM_ReleaseRaw(benchmark::State& state) {
+// The screen's release and its raw work in turn, each from the same lines without a release. Each side
+// must leave the rows it stands for.
+void BM_Release(benchmark::State& state) {
     try {
         ScreenSetup& setup = ScreenSetup::instance();
         RawScreen& raw = rawScreen(setup);
+        std::unique_ptr<TF_LiberacaoCotaOCDetalhe> detalhe = openDetail(setup);
+        bench::TurnTimes times;
+        bool screenChecked = false;
         for (auto _ : state) {
             state.PauseTiming();
             setup.undoReleases();
+            detalhe->Q_LoteAbatePreco->close();
+            detalhe->Q_LoteAbatePreco->open();
+            tickLines(*detalhe, setup.linhas());
+            QCoreApplication::processEvents();
             state.ResumeTiming();
-            releaseRaw(setup, raw);
+
+            times.screen([&] { release(*detalhe); });
+
+            state.PauseTiming();
+            if (!screenChecked) {
+                requireReleased(setup, state);
+                screenChecked = true;
+            }
+            setup.undoReleases();
+            state.ResumeTiming();
+
+            times.raw([&] { releaseRaw(setup, raw); });
         }
+        for (const std::string& text : setup.boxes().takeTexts())
+            if (text != Confirmacao)
+                state.SkipWithError(("the release showed: " + text).c_str());
         requireReleased(setup, state);
+        times.report(state);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
 }
 
 BENCHMARK(BM_OpenDetail)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenDetailRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Release)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReleaseRaw)->Unit(benchmark::kMillisecond);
 
 QtMessageHandler g_qtMessages = nullptr;
 
@@ -270,8 +265,8 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks(&times);
         g_rawScreen.reset();
         ScreenSetup::shutdown();
-        times.printRatio("detail open / its raw statements", "BM_OpenDetail", "BM_OpenDetailRaw", 1.15);
-        times.printRatio("release of 500 lines / its raw work", "BM_Release", "BM_ReleaseRaw", 1.10);
+        times.printCounterRatio("detail open / its raw statements", "BM_OpenDetail", "screen", "raw", 1.15);
+        times.printCounterRatio("release of 500 lines / its raw work", "BM_Release", "screen", "raw", 1.10);
     }
     benchmark::Shutdown();
     return 0;

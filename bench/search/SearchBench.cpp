@@ -6,6 +6,7 @@
 
 #include "RatioReporter.h"
 #include "RawSteps.h"
+#include "TurnTimes.h"
 
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobalTexto.h"
@@ -100,9 +101,20 @@ private:
     std::unique_ptr<TF_PesquisaGlobal5> m_dialog;
 };
 
+// The dialog's open, search and cancel, and its raw statements, in turn.
 void BM_PesquisaGlobal5(benchmark::State& state) {
     TF_PesquisaGlobal5& dialog = Setup::instance().dialog();
+    sqlite3* raw = Setup::instance().raw();
+    const QStringList open = pesquisa::composedStatement(Statement);
+    QStringList searched = open;
+    pesquisa::replaceCondition(searched,
+                               pesquisa::searchCondition(QStringLiteral("NOME"), QStringLiteral("Contendo"),
+                                                         Busca, pesquisa::ModoCaixa::Maiusculas));
+    bench::RawStatement first(raw, open.join(u'\n').toStdString());
+    bench::RawStatement second(raw, searched.join(u'\n').toStdString());
+    bench::TurnTimes times;
     int found = 0;
+    int foundRaw = 0;
     for (auto _ : state) {
         // The operator's part runs once the dialog is up: a search that leaves many rows, then Cancela.
         QTimer::singleShot(0, &dialog, [&dialog, &found] {
@@ -112,28 +124,15 @@ void BM_PesquisaGlobal5(benchmark::State& state) {
             found = dialog.Query->recordCount();
             dialog.B_Cancela->click();
         });
-        benchmark::DoNotOptimize(dialog.Open(Statement, 1, 2, 3, orvan::pgWordSearch, QString()));
+        times.screen([&] { return dialog.Open(Statement, 1, 2, 3, orvan::pgWordSearch, QString()); });
+        foundRaw = times.raw([&] {
+            benchmark::DoNotOptimize(first.readEveryCell());
+            return second.readEveryCell();
+        });
     }
-    if (found != Rows / 5)
+    if (found != Rows / 5 || foundRaw != Rows / 5)
         state.SkipWithError("the search did not leave a fifth of the rows");
-}
-
-void BM_PesquisaGlobal5Raw(benchmark::State& state) {
-    sqlite3* raw = Setup::instance().raw();
-    const QStringList open = pesquisa::composedStatement(Statement);
-    QStringList searched = open;
-    pesquisa::replaceCondition(searched,
-                               pesquisa::searchCondition(QStringLiteral("NOME"), QStringLiteral("Contendo"),
-                                                         Busca, pesquisa::ModoCaixa::Maiusculas));
-    bench::RawStatement first(raw, open.join(u'\n').toStdString());
-    bench::RawStatement second(raw, searched.join(u'\n').toStdString());
-    int found = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(first.readEveryCell());
-        found = second.readEveryCell();
-    }
-    if (found != Rows / 5)
-        state.SkipWithError("the search did not leave a fifth of the rows");
+    times.report(state);
 }
 
 // The same two statements through the data-set layer alone (no dialog, no grid): what the dialog
@@ -163,7 +162,6 @@ void BM_PesquisaGlobal5Query(benchmark::State& state) {
 
 BENCHMARK(BM_PesquisaGlobal5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PesquisaGlobal5Query)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PesquisaGlobal5Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     // The offscreen platform says on every shown window that it cannot raise it.
@@ -185,8 +183,8 @@ int main(int argc, char** argv) {
         bench::RatioReporter times;
         benchmark::RunSpecifiedBenchmarks(&times);
         Setup::instance().shutdown();
-        times.printRatio("TF_PesquisaGlobal5 open, search, cancel / raw steps", "BM_PesquisaGlobal5",
-                         "BM_PesquisaGlobal5Raw", 1.30);
+        times.printCounterRatio("TF_PesquisaGlobal5 open, search, cancel / raw steps", "BM_PesquisaGlobal5",
+                                "screen", "raw", 1.30);
     }
     benchmark::Shutdown();
     return 0;

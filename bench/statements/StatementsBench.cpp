@@ -9,6 +9,7 @@
 
 #include "RatioReporter.h"
 #include "RawStatements.h"
+#include "TurnTimes.h"
 
 #include <engine/Connection.h>
 #include <engine/OracleDialect.h>
@@ -292,6 +293,20 @@ void stepped(benchmark::State& state, const Statement* statement, sqlite3_stmt* 
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The engine and the hand-written form in turn: the ratio of the two sides is what the target holds.
+void engineAndRaw(benchmark::State& state, const Statement* statement) {
+    const engine::Connection& connection = Setup::instance().connection;
+    bench::TurnTimes times("engine", "raw");
+    for (auto _ : state) {
+        times.screen([&] { return readThroughEngine(connection, *statement); });
+        times.raw([&] {
+            statement->bind(statement->handWritten);
+            return readRaw(statement->handWritten);
+        });
+    }
+    times.report(state);
+}
+
 void translateCold(benchmark::State& state, const Statement* statement) {
     for (auto _ : state) {
         engine::OracleDialect::clearCache();
@@ -314,6 +329,8 @@ void registerBenchmarks(const Statement& statement) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((s->name + "/adapted_sql_raw").c_str(), stepped, s, s->adapted)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((s->name + "/engine_and_raw").c_str(), engineAndRaw, s)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((s->name + "/translate_cold").c_str(), translateCold, s)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((s->name + "/translate_cached").c_str(), translateCached, s)
@@ -332,11 +349,14 @@ public:
             if (run.error_occurred)
                 continue;
             const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration && !m_median.count(name))
+            if (run.run_type == Run::RT_Iteration && !m_median.count(name)) {
                 m_times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                keepTurns(name, run);
+            }
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 m_times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
                 m_median[name] = true;
+                keepTurns(name, run);
             }
         }
     }
@@ -355,8 +375,11 @@ public:
         if (adaptedTime != m_times.end())
             std::printf(", adapted SQL stepped raw %.3f", adaptedTime->second.first / rawTime->second.first);
         std::printf("\n");
-        bench::printRatio("engine/raw " + statement + " read to the last value",
-                          engineTime->second.second / rawTime->second.second, 1.10);
+        // The target is held by the two sides taken in turn, which the machine's drift moves alike.
+        const auto turns = m_turns.find(statement + "/engine_and_raw");
+        if (turns != m_turns.end() && turns->second.second > 0)
+            bench::printRatio("engine/raw " + statement + " read to the last value",
+                              turns->second.first / turns->second.second, 1.10);
         if (odbcTime != m_times.end() && engineTime->second.first > 0)
             std::printf(
                 "odbc/engine %-14s %.3f (cpu %.3f; reported, no target: the SQLite ODBC driver stands "
@@ -366,7 +389,15 @@ public:
     }
 
 private:
+    void keepTurns(const std::string& name, const Run& run) {
+        const auto engineSide = run.counters.find("engine");
+        const auto rawSide = run.counters.find("raw");
+        if (engineSide != run.counters.end() && rawSide != run.counters.end())
+            m_turns[name] = {engineSide->second.value, rawSide->second.value};
+    }
+
     std::map<std::string, std::pair<double, double>> m_times; // real, cpu
+    std::map<std::string, std::pair<double, double>> m_turns; // engine, raw: processor seconds
     std::map<std::string, bool> m_median;
 };
 
