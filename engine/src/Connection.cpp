@@ -55,6 +55,9 @@ Value Cursor::value(int column) const {
 std::vector<Value> Cursor::row() const {
     return m_state->stream->row();
 }
+void Cursor::appendRow(std::vector<Value>& out) const {
+    m_state->stream->appendRow(out);
+}
 
 int ResultSet::columnIndex(const std::string& name) const {
     const std::string wanted = upperUtf8(name);

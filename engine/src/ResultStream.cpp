@@ -64,6 +64,10 @@ bool ResultStream::next() {
 
 Value ResultStream::value(int column) const {
     checkColumn(m_onRow, column);
+    return read(column);
+}
+
+Value ResultStream::read(int column) const {
     sqlite3_stmt* statement = m_statement->handle;
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
@@ -91,9 +95,15 @@ Value ResultStream::value(int column) const {
 std::vector<Value> ResultStream::row() const {
     std::vector<Value> values;
     values.reserve(static_cast<std::size_t>(columnCount()));
-    for (int i = 0; i < columnCount(); ++i)
-        values.push_back(value(i));
+    appendRow(values);
     return values;
+}
+
+void ResultStream::appendRow(std::vector<Value>& out) const {
+    requireRow(m_onRow);
+    const int columns = columnCount();
+    for (int column = 0; column < columns; ++column)
+        out.push_back(read(column));
 }
 
 } // namespace engine

@@ -31,9 +31,11 @@ public:
     bool next() override;
     Value value(int column) const override;
     std::vector<Value> row() const override;
+    void appendRow(std::vector<Value>& out) const override;
 
 private:
     void finish();
+    Value read(int column) const; // of the current row; the caller has checked both
 
     std::shared_ptr<ConnectionImpl> m_session;
     std::unique_ptr<PreparedStatement> m_statement;

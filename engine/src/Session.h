@@ -18,6 +18,9 @@ public:
     virtual bool next() = 0;
     virtual Value value(int column) const = 0;
     virtual std::vector<Value> row() const = 0;
+    // The current row's values added at the end of out: a data set keeps thousands of rows in blocks
+    // of its own, and the copy of a row vector per row is work of its own.
+    virtual void appendRow(std::vector<Value>& out) const = 0;
 
 protected:
     // Oracle's answers to reading off no row (ORA-01002) or past the select list (ORA-01007).

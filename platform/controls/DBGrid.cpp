@@ -9,10 +9,31 @@
 
 namespace platform::controls {
 
+namespace {
+
+constexpr int IndicatorWidth = 14;
+
+// The record indicator column has a fixed width, which Qt's own header measures anyway from the
+// captions of up to two hundred rows on every layout after a reset: on a search of many thousand
+// rows, a good part of the grid's own work.
+class IndicatorHeader : public QHeaderView {
+public:
+    explicit IndicatorHeader(QWidget* parent)
+        : QHeaderView(Qt::Vertical, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override { return {IndicatorWidth, defaultSectionSize()}; }
+};
+
+} // namespace
+
 DBGrid::DBGrid(QWidget* parent, const QString& name)
     : QTableView(parent)
     , m_model(new DataSetTableModel(this)) {
     setObjectName(name);
+    setVerticalHeader(new IndicatorHeader(this));
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -30,7 +51,7 @@ DBGrid::DBGrid(QWidget* parent, const QString& name)
     horizontalHeader()->setFont(titleFont);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setFixedWidth(IndicatorWidth);
 
     connect(m_model, &DataSetTableModel::currentRecordChanged, this, &DBGrid::followCurrentRecord);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {

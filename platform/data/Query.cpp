@@ -150,13 +150,13 @@ void Query::bindAndFetch() {
             field->m_displayFormat = format->second;
         fields.push_back(std::move(field));
     }
-    std::vector<Record> rows;
+    RecordStore rows(columns);
     while (cursor.next())
-        rows.push_back(Record{cursor.row(), std::nullopt});
+        rows.appendCurrentRow(cursor);
     // A column is typed by its first value that is not null; a column of nulls stays unknown.
     for (auto& field : fields) {
-        for (const Record& record : rows) {
-            const engine::Value& value = record.fetched[static_cast<std::size_t>(field->index())];
+        for (int record = 0; record < rows.size(); ++record) {
+            const engine::Value& value = rows[record].fetched[static_cast<std::size_t>(field->index())];
             if (!value.isNull()) {
                 field->m_dataType = dataTypeOf(value);
                 break;
@@ -179,7 +179,7 @@ void Query::close() {
         return;
     m_editBuffer.reset();
     m_state = State::Inactive;
-    m_rows.clear();
+    m_rows = RecordStore();
     m_locateIndex.reset();
     m_fields.clear();
     m_fieldIndexByName.clear();
@@ -275,7 +275,7 @@ QVariant Query::valueAt(int record, int fieldIndex) const {
 engine::Value Query::engineValueAt(int record, int fieldIndex) const {
     if (record < 0 || record >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
-    const Record& row = m_rows[record];
+    const Record row = m_rows[record];
     if ((record == m_current && m_editBuffer) || row.edited)
         return toEngineValue(valueAt(record, fieldIndex));
     return row.fetched[static_cast<std::size_t>(fieldIndex)];
@@ -381,9 +381,9 @@ const Query::NumberIndex& Query::numberIndex(int fieldIndex) {
     if (m_locateIndex && m_locateIndex->fieldIndex == fieldIndex)
         return *m_locateIndex;
     NumberIndex index{fieldIndex, {}};
-    index.firstRecord.reserve(m_rows.size());
+    index.firstRecord.reserve(static_cast<std::size_t>(m_rows.size()));
     for (int record = 0; record < recordCount(); ++record) {
-        const Record& row = m_rows[record];
+        const Record row = m_rows[record];
         if (row.edited) {
             const QVariant& edited = (*row.edited)[static_cast<std::size_t>(fieldIndex)];
             if (Field::dataTypeOf(edited) == Field::DataType::Float)
@@ -423,7 +423,7 @@ void Query::setFieldValue(int fieldIndex, const QVariant& value) {
 void Query::post() {
     if (m_state != State::Edit)
         return;
-    m_rows[m_current].edited = std::move(*m_editBuffer);
+    m_rows.setEdited(m_current, std::move(*m_editBuffer));
     m_editBuffer.reset();
     m_locateIndex.reset();
     m_state = State::Browse;
@@ -443,7 +443,7 @@ void Query::cancel() {
 bool Query::isModified(int record) const {
     if (record < 0 || record >= recordCount())
         return false;
-    const Record& row = m_rows[record];
+    const Record row = m_rows[record];
     if (!row.edited)
         return false;
     for (std::size_t column = 0; column < row.fetched.size(); ++column)

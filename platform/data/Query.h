@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/Field.h"
+#include "platform/data/RecordStore.h"
 
 #include <engine/Value.h>
 
@@ -93,7 +94,7 @@ public:
     void last();
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
-    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    int recordCount() const { return m_rows.size(); }
     int recNo() const { return m_current + 1; }    // 1-based; 0 when empty
     int currentIndex() const { return m_current; } // 0-based; -1 when empty
     void setCurrentIndex(int index);               // runs after-scroll when it changes the record
@@ -130,13 +131,8 @@ private:
     friend class Field;
     friend class Param;
     // A record keeps the values as the cursor gave them and converts a cell only when it is read:
-    // a grid shows a screenful of a result that may hold many thousands of rows. A posted edit keeps
-    // the record's current values beside the fetched ones, which stay its originals (Qt's
-    // QSqlTableModel keeps the same shape), so "cancel" and "what changed" are derived.
-    struct Record {
-        std::vector<engine::Value> fetched;
-        std::optional<std::vector<QVariant>> edited;
-    };
+    // a grid shows a screenful of a result that may hold many thousands of rows.
+    using Record = RecordStore::Record;
     static QVariant storedValue(const Record& record, int fieldIndex);
     static std::vector<QVariant> storedValues(const Record& record);
     void setFieldValue(int fieldIndex, const QVariant& value);
@@ -157,7 +153,7 @@ private:
     State m_state = State::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
     std::unordered_map<QString, int> m_fieldIndexByName; // upper-case names
-    std::vector<Record> m_rows;
+    RecordStore m_rows;
     std::optional<std::vector<QVariant>> m_editBuffer;
     int m_current = -1;
     bool m_eof = true;

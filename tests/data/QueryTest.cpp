@@ -11,6 +11,8 @@
 
 #include <QSignalSpy>
 
+#include <string_view>
+
 using platform::data::Database;
 using platform::data::Query;
 
@@ -173,6 +175,37 @@ TEST_F(QueryTest, EditPostAndCancelStayInMemory) {
     openLots();
     EXPECT_DOUBLE_EQ(query.fieldByName(QStringLiteral("PRECO")).asFloat(), 10.5);
     EXPECT_FALSE(query.isModified(0));
+}
+
+// A result many times a block of the record store, opened again in the other order after a close
+// that left its blocks for the next open: every row reads its own values, and an edit stays on its row.
+TEST_F(QueryTest, LargeResultsKeepEveryRowAcrossReopens) {
+    constexpr int Rows = 5000;
+    db.exec("CREATE TABLE N (I NUMBER, T VARCHAR2(30));"
+            "WITH RECURSIVE S(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM S WHERE I < 5000) "
+            "INSERT INTO N SELECT I, 'linha numero ' || I FROM S;");
+    for (const char* order : {"ASC", "DESC", "ASC"}) {
+        query.setSql({QStringLiteral("SELECT I, T FROM N ORDER BY I ") + QLatin1String(order)});
+        query.open();
+        ASSERT_EQ(query.recordCount(), Rows);
+        const bool ascending = std::string_view(order) == "ASC";
+        for (int row = 0; row < Rows; ++row) {
+            const int expected = ascending ? row + 1 : Rows - row;
+            ASSERT_EQ(query.valueAt(row, 0).toInt(), expected) << order << " row " << row;
+            ASSERT_EQ(query.valueAt(row, 1).toString(), QStringLiteral("linha numero %1").arg(expected));
+        }
+        query.setCurrentIndex(4000);
+        query.edit();
+        query.fieldByName(QStringLiteral("T")).setAsString(QStringLiteral("alterada"));
+        query.post();
+        EXPECT_EQ(query.valueAt(4000, 1).toString(), QStringLiteral("alterada"));
+        EXPECT_TRUE(query.isModified(4000));
+        EXPECT_FALSE(query.isModified(3999));
+        EXPECT_FALSE(query.isModified(4001));
+        EXPECT_EQ(query.originalValueAt(4000, 1).toString(),
+                  QStringLiteral("linha numero %1").arg(ascending ? 4001 : Rows - 4000));
+        query.close();
+    }
 }
 
 // Locating a key keeps what it learnt of the field for the next key; an edit posted in between, or

@@ -40,6 +40,9 @@ public:
     bool next();                    // moves to the next row; false at the end
     Value value(int column) const;  // of the current row
     std::vector<Value> row() const; // the current row
+    // The current row's values added at the end of out (a caller keeping many rows in blocks of its
+    // own saves a vector per row). ORA-01002 off a row.
+    void appendRow(std::vector<Value>& out) const;
 
 private:
     friend class Connection;

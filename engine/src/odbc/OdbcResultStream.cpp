@@ -220,4 +220,9 @@ std::vector<Value> OdbcResultStream::row() const {
     return m_row;
 }
 
+void OdbcResultStream::appendRow(std::vector<Value>& out) const {
+    requireRow(m_onRow);
+    out.insert(out.end(), m_row.begin(), m_row.end());
+}
+
 } // namespace engine::odbc

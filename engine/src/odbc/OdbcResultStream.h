@@ -25,6 +25,7 @@ public:
     bool next() override;
     Value value(int column) const override;
     std::vector<Value> row() const override;
+    void appendRow(std::vector<Value>& out) const override;
 
 private:
     bool fetch();
