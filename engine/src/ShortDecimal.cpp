@@ -2,8 +2,11 @@
 
 #include "SqlNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace engine {
@@ -44,6 +47,15 @@ bool scaled(Wide coefficient, long long power, Wide& out) {
         return false;
     out = coefficient * factor;
     return true;
+}
+
+// value (below 10^18) as exactly eighteen digits, leading zeros kept.
+char* writeEighteenDigits(char* out, std::uint64_t value) {
+    for (int i = 17; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + 18;
 }
 
 const double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -145,6 +157,60 @@ bool ShortDecimal::divide(const ShortDecimal& other) {
     *this = ShortDecimal(dividend / other.m_coefficient, m_exponent - room - other.m_exponent);
     stripZeros();
     return true;
+}
+
+std::optional<double> ShortDecimal::quotientAsDouble(const ShortDecimal& other) const {
+    constexpr Wide chunkFactor = pow10(18);
+    const Wide divisor = magnitude(other.m_coefficient);
+    const long long exponent = m_exponent - other.m_exponent;
+    if (divisor == 0 || divisor >= chunkFactor || exponent < -90 || exponent > 90)
+        return std::nullopt;
+    if (isZero())
+        return 0.0;
+    // Forty significant digits and a last one standing for a remainder left: the nearest double of
+    // that is the nearest double of the quotient, in one rounding (strtod's), as OracleNumber's forty
+    // digits give it at four times the cost.
+    char text[160];
+    char* end = text;
+    if ((m_coefficient < 0) != (other.m_coefficient < 0))
+        *end++ = '-';
+    char* const digitsStart = end;
+    const Wide dividend = magnitude(m_coefficient);
+    const Wide whole = dividend / divisor;
+    Wide rest = dividend - whole * divisor;
+    // Below 10^36: at most two runs of 18 digits, each written with 64-bit arithmetic.
+    const auto high = static_cast<std::uint64_t>(whole / chunkFactor);
+    const auto low = static_cast<std::uint64_t>(whole - static_cast<Wide>(high) * chunkFactor);
+    if (high != 0) {
+        end = std::to_chars(end, text + sizeof text, high).ptr;
+        end = writeEighteenDigits(end, low);
+    } else if (low != 0) {
+        end = std::to_chars(end, text + sizeof text, low).ptr;
+    }
+    long long fractionDigits = 0;
+    auto significant = [&] {
+        const char* first = digitsStart;
+        while (first < end && *first == '0')
+            ++first;
+        return end - first;
+    };
+    while (rest != 0 && significant() < 40) {
+        rest *= chunkFactor; // below 10^36: the remainder is below the divisor
+        const auto chunk = static_cast<std::uint64_t>(rest / divisor);
+        rest -= static_cast<Wide>(chunk) * divisor;
+        end = writeEighteenDigits(end, chunk);
+        fractionDigits += 18;
+    }
+    if (rest != 0) {
+        *end++ = '1';
+        ++fractionDigits;
+    }
+    if (end == digitsStart)
+        *end++ = '0';
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text - 1, exponent - fractionDigits).ptr;
+    *end = '\0';
+    return std::strtod(text, nullptr);
 }
 
 bool ShortDecimal::cut(long long places, bool roundUp) {

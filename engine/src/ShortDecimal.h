@@ -25,6 +25,9 @@ public:
     bool add(const ShortDecimal& other, bool subtract);
     bool multiply(const ShortDecimal& other);
     bool divide(const ShortDecimal& other); // the divisor must not be zero
+    // The double nearest this / other, for a quotient that leaves its step as a double: nullopt for a
+    // divisor of more than 18 digits or a result far from 1 (the digit strings decide those).
+    std::optional<double> quotientAsDouble(const ShortDecimal& other) const;
     // ROUND and TRUNC at 10^-places.
     bool cut(long long places, bool roundUp);
 

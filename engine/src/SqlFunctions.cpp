@@ -437,7 +437,16 @@ bool shortChain(sqlite3_context* context, int argc, sqlite3_value** argv) {
             done = value->multiply(*operand);
             break;
         case '/':
-            done = !operand->isZero() && value->divide(*operand);
+            if (operand->isZero())
+                return false;
+            done = value->divide(*operand);
+            // A last quotient that does not end leaves the call as a double: no digit strings for it.
+            if (!done && i + 3 >= argc) {
+                if (const auto quotient = value->quotientAsDouble(*operand)) {
+                    sqlite3_result_double(context, *quotient);
+                    return true;
+                }
+            }
             break;
         default:
             break;

@@ -57,6 +57,11 @@ const Case cases[] = {
     {"QuotientOrderedAmongNumbers",
      "SELECT V FROM (SELECT 1/3 V FROM DUAL UNION ALL SELECT 0.5 FROM DUAL UNION ALL SELECT 0.25 FROM DUAL) ORDER BY 1",
      "0.25;0.333333333333333;0.5"},
+    // A quotient that does not end gives the same double as a last step as it does inside a chain.
+    {"QuotientSameAsLastStepAndInsideChain",
+     "SELECT COUNT(*) FROM PRECO P, PRECO Q WHERE P.ID <= 150 AND Q.ID <= 40 AND "
+     "((P.ID * 1.37 + 0.01) / (Q.ID * 0.7 - 0.3) <> (P.ID * 1.37 + 0.01) / (Q.ID * 0.7 - 0.3) * 1 "
+     "OR -P.ID / (Q.ID * 7) <> -P.ID / (Q.ID * 7) * 1)", "0"},
     {"OrderByComputedDecimal", "SELECT ID FROM PRECO WHERE ID > 2000 ORDER BY VALOR / 3 DESC", "2003;2002;2001"},
     // Text of an exact number: concatenated and masked as Oracle writes it.
     {"ExactNumberAsText", "SELECT 'v=' || 1/8, TO_CHAR(2/3, 'FM0.0000'), -ID FROM PRECO WHERE ID = 1",
