@@ -32,6 +32,7 @@
 #include <string>
 
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -173,13 +174,12 @@ struct Setup {
 // Reads every value of every row the engine gives; returns the number of rows.
 std::int64_t readThroughEngine(const engine::Connection& connection, const Statement& statement) {
     engine::Cursor cursor = connection.query(statement.oracle, statement.params);
-    const int columns = cursor.columnCount();
+    std::vector<engine::Value> row;
     std::int64_t rows = 0;
     while (cursor.next()) {
-        for (int column = 0; column < columns; ++column) {
-            engine::Value value = cursor.value(column);
-            benchmark::DoNotOptimize(value);
-        }
+        row.clear();
+        cursor.appendRow(row); // as a data set reads its rows
+        benchmark::DoNotOptimize(row.data());
         ++rows;
     }
     return rows;

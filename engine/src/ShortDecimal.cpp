@@ -3,6 +3,7 @@
 #include "SqlNumbers.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -14,11 +15,17 @@ namespace engine {
 namespace {
 using Wide = __int128;
 
+// 10^0 to 10^38, the powers a 128-bit coefficient can hold: a table, as every operation asks for them.
+constexpr std::array<Wide, 39> powersOfTen = [] {
+    std::array<Wide, 39> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+
 constexpr Wide pow10(int power) {
-    Wide value = 1;
-    for (int i = 0; i < power; ++i)
-        value *= 10;
-    return value;
+    return powersOfTen[static_cast<std::size_t>(power)];
 }
 
 constexpr int widestDigits = 36;
@@ -31,10 +38,8 @@ Wide magnitude(Wide value) {
 int digitCount(Wide value) {
     value = magnitude(value);
     int digits = 0;
-    while (value > 0) {
-        value /= 10;
+    while (digits < 39 && value >= powersOfTen[static_cast<std::size_t>(digits)])
         ++digits;
-    }
     return digits;
 }
 
@@ -76,6 +81,19 @@ std::optional<ShortDecimal> ShortDecimal::of(sqlite3_value* value) {
 std::optional<ShortDecimal> ShortDecimal::fromDouble(double number) {
     if (!std::isfinite(number))
         return std::nullopt;
+    // Prices, weights and percentages have a few decimals: the fewest places at which a whole number
+    // reads back as the double give the shortest decimal without writing its digits. Below 2^40 the
+    // scaled double is within 2^-13 of that whole number, and no other one reads back at those places.
+    for (int places = 0; places <= 8; ++places) {
+        const double scaled = std::nearbyint(number * exactPowersOfTen[places]);
+        if (std::fabs(scaled) >= 1099511627776.0) // 2^40
+            break;
+        if (scaled / exactPowersOfTen[places] == number) {
+            ShortDecimal decimal(static_cast<long long>(scaled), -places);
+            decimal.stripZeros();
+            return decimal;
+        }
+    }
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
     const char* at = buffer;

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -67,6 +68,22 @@ std::vector<std::size_t> characterOffsets(const std::string& text) {
     return offsets;
 }
 
+// SUBSTR runs on most rows of a screen's statement: positions are counted, not tabled.
+long long characterCount(std::string_view text) {
+    return std::count_if(text.begin(), text.end(),
+                         [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
+}
+
+// The byte offset `characters` UTF-8 characters after the character starting at byte `at`.
+std::size_t advanceCharacters(std::string_view text, std::size_t at, long long characters) {
+    for (; characters > 0 && at < text.size(); --characters) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return at;
+}
+
 void sysdateFunction(sqlite3_context* context, int, sqlite3_value**) {
     guarded(context, [&] { resultDate(context, serverNow()); });
 }
@@ -85,8 +102,7 @@ void substrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return;
         }
         const std::string text = textOf(argv[0]);
-        const auto offsets = characterOffsets(text);
-        const long long length = static_cast<long long>(offsets.size()) - 1;
+        const long long length = characterCount(text);
         long long start = static_cast<long long>(std::trunc(numberOf(argv[1])));
         if (start == 0)
             start = 1;
@@ -105,8 +121,8 @@ void substrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             }
             count = std::min<long long>(count, static_cast<long long>(wanted));
         }
-        const std::size_t from = offsets[static_cast<std::size_t>(start - 1)];
-        const std::size_t to = offsets[static_cast<std::size_t>(start - 1 + count)];
+        const std::size_t from = advanceCharacters(text, 0, start - 1);
+        const std::size_t to = advanceCharacters(text, from, count);
         resultText(context, text.substr(from, to - from));
     });
 }
