@@ -233,7 +233,11 @@ long long ConnectionImpl::runToEnd(const Translation& translation, std::size_t i
 }
 
 long long ConnectionImpl::runBlock(const Translation& translation, const Params& params) {
-    // A block is one statement for Oracle: it succeeds as a whole or changes nothing.
+    // A block is one statement for Oracle: it succeeds as a whole or changes nothing. A block of one
+    // statement is that already in SQLite, which undoes a failed statement's changes; a screen runs
+    // such a block once per line it writes, and the savepoint around each would cost a tenth of it.
+    if (translation.statements.size() == 1)
+        return runToEnd(translation, 0, params);
     const bool ownTransaction = !inTransaction();
     runPrepared(ownTransaction ? "BEGIN IMMEDIATE" : "SAVEPOINT orvan_block");
     long long changed = 0;

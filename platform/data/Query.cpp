@@ -91,8 +91,17 @@ const std::string& Query::statementText() const {
     if (m_sql != m_statementLines || m_statementText.empty()) {
         m_statementLines = m_sql;
         m_statementText = sqlText().toStdString();
+        m_parameterNames.reset();
     }
     return m_statementText;
+}
+
+// A screen runs one statement once per line it writes: its names are asked of the engine once.
+const std::vector<std::string>& Query::parameterNames(const engine::Connection& connection) const {
+    const std::string& sql = statementText();
+    if (!m_parameterNames)
+        m_parameterNames = connection.parameterNames(sql);
+    return *m_parameterNames;
 }
 
 QStringList Query::sqlFromFile(const QString& path) {
@@ -137,7 +146,7 @@ void Query::bindAndFetch() {
     Database& db = database();
     engine::Connection& connection = db.connection();
     const std::string& sql = statementText();
-    engine::Cursor cursor = connection.query(sql, engineParams(connection, sql, m_params));
+    engine::Cursor cursor = connection.query(sql, engineParams(parameterNames(connection), m_params));
 
     const int columns = cursor.columnCount();
     std::vector<std::unique_ptr<Field>> fields;
@@ -200,7 +209,7 @@ void Query::detachFromDatabase() {
 void Query::execSQL() {
     engine::Connection& connection = database().connection();
     const std::string& sql = statementText();
-    m_rowsAffected = connection.execute(sql, engineParams(connection, sql, m_params));
+    m_rowsAffected = connection.execute(sql, engineParams(parameterNames(connection), m_params));
 }
 
 // ---- fields

@@ -143,13 +143,15 @@ private:
     void fireAfterScroll();
     void bindAndFetch();
     const std::string& statementText() const;
+    const std::vector<std::string>& parameterNames(const engine::Connection& connection) const;
     void detachFromDatabase();
 
     QString m_databaseName;
     QStringList m_sql;
     mutable QStringList m_statementLines; // the lines m_statementText was made of
     mutable std::string m_statementText;
-    std::map<QString, QVariant> m_params; // upper-case names
+    mutable std::optional<std::vector<std::string>> m_parameterNames; // of m_statementText
+    std::map<QString, QVariant> m_params;                             // upper-case names
     State m_state = State::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
     std::unordered_map<QString, int> m_fieldIndexByName; // upper-case names

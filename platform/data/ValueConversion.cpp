@@ -46,12 +46,12 @@ engine::Value toEngineValue(const QVariant& value) {
     return value.isNull() ? engine::Value() : engine::Value(value.toString().toStdString());
 }
 
-engine::Params engineParams(const engine::Connection& connection, const std::string& sql,
+engine::Params engineParams(const std::vector<std::string>& parameterNames,
                             const std::map<QString, QVariant>& values) {
     engine::Params params;
     if (values.empty())
         return params;
-    for (const std::string& name : connection.parameterNames(sql)) {
+    for (const std::string& name : parameterNames) {
         const auto found = values.find(QString::fromStdString(name).toUpper());
         if (found != values.end())
             params.set(name, toEngineValue(found->second));

@@ -18,7 +18,7 @@ QDateTime toDateTime(const engine::DateTime& value);
 engine::DateTime toEngineDateTime(const QDateTime& value);
 
 // Binds the parameters the statement uses; a name never set is left unbound, so the engine reports it.
-engine::Params engineParams(const engine::Connection& connection, const std::string& sql,
+engine::Params engineParams(const std::vector<std::string>& parameterNames,
                             const std::map<QString, QVariant>& values);
 
 } // namespace platform::data

@@ -87,6 +87,12 @@ GridColumn* GridTableView::createColumn(const QString& fieldName, const QString&
 }
 
 GridColumn* GridTableView::columnByFieldName(const QString& fieldName) const {
+    // Screens ask on every record move, nearly always in the case the column was given: an exact
+    // comparison stops at the length, a case-blind one compares characters.
+    for (GridColumn* column : m_columns) {
+        if (column->fieldName() == fieldName)
+            return column;
+    }
     for (GridColumn* column : m_columns) {
         if (column->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
             return column;
