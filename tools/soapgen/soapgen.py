@@ -504,20 +504,27 @@ def shares(unit, parts):
     pieces += [gen_class_def(unit, t) for t in class_order(unit)]
     pieces += [gen_interface_def(unit, itf) for itf in unit.interfaces]
     base = gen_source(unit, []).count('\n')
-    total = base + sum(len(piece) for piece in pieces)
+    total = base + sum(weight(piece) for piece in pieces)
     if parts > 1 and base >= total / parts:  # the tables fill the first file by themselves
         return [[]] + shares_of(pieces, 0, parts - 1)
     return shares_of(pieces, base, parts)
 
 
+def weight(piece):
+    """What a piece costs to compile, in lines of an ordinary definition: an array type instantiates
+    the shared array's templates for its element, about ten times its six lines (a unit's eighty
+    array types in one file took 1 GB and half a minute under the sanitizers)."""
+    return len(piece) * (10 if any('ArrayOps<' in line for line in piece) else 1)
+
+
 def shares_of(pieces, base, parts):
-    target = (base + sum(len(piece) for piece in pieces)) / parts
+    target = (base + sum(weight(piece) for piece in pieces)) / parts
     out, load = [[]], base
     for piece in pieces:
         if load >= target * len(out) and len(out) < parts:
             out.append([])
         out[-1].append(piece)
-        load += len(piece)
+        load += weight(piece)
     return out + [[] for _ in range(parts - len(out))]
 
 
