@@ -13,8 +13,17 @@ constexpr std::size_t ValuesPerBlock = 2048;
 constexpr std::size_t SpareBytes = 16 * 1024 * 1024;
 
 // Per thread: a query lives on the thread that made it.
+// Whether this thread's spare list exists: a store destroyed after it (a query a static object holds,
+// at exit) frees its blocks instead. Constant-initialised, so it can be read at any time.
+thread_local bool spareBlocksAlive = false;
+
 class SpareBlocks {
 public:
+    SpareBlocks() { spareBlocksAlive = true; }
+    SpareBlocks(const SpareBlocks&) = delete;
+    SpareBlocks& operator=(const SpareBlocks&) = delete;
+    ~SpareBlocks() { spareBlocksAlive = false; }
+
     std::vector<engine::Value> take() {
         if (m_blocks.empty())
             return {};
@@ -67,6 +76,8 @@ RecordStore& RecordStore::operator=(RecordStore&& other) noexcept {
 }
 
 RecordStore::~RecordStore() {
+    if (!spareBlocksAlive)
+        return; // the blocks are freed with m_blocks
     for (std::vector<engine::Value>& block : m_blocks)
         spareBlocks.give(std::move(block));
 }
