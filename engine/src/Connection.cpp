@@ -5,20 +5,12 @@
 #include "Session.h"
 #include "UnicodeCase.h"
 
-#include <algorithm>
-
 namespace engine {
 
 namespace {
 std::string parameterKey(const std::string& name) {
-    std::string key = !name.empty() && name[0] == ':' ? name.substr(1) : name;
-    // Names are nearly always ASCII; a statement run per line of a screen binds several of them.
-    if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::transform(key.begin(), key.end(), key.begin(),
-                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-        return key;
-    }
-    return upperUtf8(key);
+    return upperUtf8(!name.empty() && name[0] == ':' ? std::string_view(name).substr(1)
+                                                     : std::string_view(name));
 }
 
 Session& liveSession(const std::shared_ptr<Session>& impl) {

@@ -72,6 +72,11 @@ template <typename Map> std::string mapUtf8(std::string_view text, Map map) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) { // most text, and every name, is ASCII: no decoding for it
+            out += static_cast<char>(map(lead));
+            ++i;
+            continue;
+        }
         int length = lead < 0x80           ? 1
                      : (lead >> 5) == 0x6  ? 2
                      : (lead >> 4) == 0xE  ? 3

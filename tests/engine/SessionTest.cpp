@@ -188,6 +188,15 @@ TEST(SessionTest, FailedBlockUndoesOnlyItselfInsideATransaction) {
               Error::UniqueConstraint);
     EXPECT_TRUE(connection.inTransaction());
     EXPECT_EQ(rowsText(connection.fetchAll("SELECT id FROM ORVAN_PEC.LOTE")), "1");
+    // A block of one statement that fails after its first rows keeps none of them either.
+    connection.execute("insert into ORVAN_PEC.LOTE (id) values (3)");
+    EXPECT_EQ(errorCode([&] {
+                  connection.execute(
+                      "begin insert into ORVAN_PEC.LOTE (id) select id + 10 from ORVAN_PEC.LOTE "
+                      "union all select 1 from dual; end;");
+              }),
+              Error::UniqueConstraint);
+    EXPECT_EQ(rowsText(connection.fetchAll("SELECT id FROM ORVAN_PEC.LOTE ORDER BY id")), "1;3");
     connection.commit();
 }
 
