@@ -46,10 +46,11 @@ for config in "${configs[@]}"; do
          "$(wc -l <"$log") translation units" \
          "$(awk '{ cpu += $2 + $3 } END { printf "(%.0f s CPU compiling)", cpu }' "$log")"
     echo "slowest translation units (wall s, CPU s, peak MiB):"
-    sort -k1,1 -rn "$log" | head -10 |
-        awk -v d="$root/$dir/" -v r="$root/" '{ sub(d, "", $5); sub(r, "", $5); printf "  %6.1f %6.1f %6.0f  %s\n", $1, $2 + $3, $4 / 1024, $5 }'
-    sort -k4,4 -rn "$log" | head -1 |
-        awk '{ printf "peak memory of one compile: %.0f MiB (%s)\n", $4 / 1024, $5 }' | sed "s|$root/$dir/||; s|$root/||"
+    # awk reads sort's whole output (head would close the pipe early: SIGPIPE fails the script).
+    sort -k1,1 -rn "$log" |
+        awk -v d="$root/$dir/" -v r="$root/" 'NR <= 10 { sub(d, "", $5); sub(r, "", $5); printf "  %6.1f %6.1f %6.0f  %s\n", $1, $2 + $3, $4 / 1024, $5 }'
+    sort -k4,4 -rn "$log" |
+        awk 'NR == 1 { printf "peak memory of one compile: %.0f MiB (%s)\n", $4 / 1024, $5 }' | sed "s|$root/$dir/||; s|$root/||"
 done
 echo
 echo "load average at the end$(uptime | sed 's/.*load average//')"

@@ -6,18 +6,31 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-deps.sh
+# A build that runs out of disk fails in whatever compile it is at, with a message that says little.
+echo "disk: $(df -h --output=avail . | tail -1 | tr -d ' ') free, the two builds take about 5 GB"
 source scripts/lib/build-options.sh
 jobs=$(nproc)
+# How long each step took, printed as it ends: the figures to watch against the time the run may take.
+step_start=$SECONDS
+step_took() {
+    echo "== $1: $((SECONDS - step_start)) s (run so far: $SECONDS s)"
+    step_start=$SECONDS
+}
 
 build=${ORVAN_TEST_BUILD:-build-test}
 cmake -S . -B "$build" "${debug_options[@]}" >/dev/null
 cmake --build "$build" -j"$jobs"
+step_took "Debug build"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --label-exclude desktop)
+step_took "Debug tests, offscreen"
 # The same screens on a real X desktop, one test at a time: scripts/desktop.sh starts a private X
 # server with a window manager for them and stops both when they end.
 (cd "$build" && "$root/scripts/desktop.sh" ctest --output-on-failure --label-regex desktop)
+step_took "Debug tests, desktop"
 
 release=${ORVAN_RELEASE_BUILD:-build-release}
 cmake -S . -B "$release" "${release_options[@]}" >/dev/null
 cmake --build "$release" -j"$jobs"
+step_took "Release build"
 (cd "$release" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --label-exclude desktop)
+step_took "Release tests"

@@ -9,6 +9,3 @@
 #if defined(QT_CORE_LIB)
 #include <QTemporaryDir>
 #endif
-#if defined(QT_TESTLIB_LIB)
-#include <QTest>
-#endif
