@@ -11,6 +11,7 @@
 #include "UnicodeCase.h"
 #include "ValueConversion.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -155,11 +156,12 @@ void nlsOperandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     });
 }
 
-// orvan_like_operand(value): what LIKE matches: Oracle converts a date to text with NLS_DATE_FORMAT
-// before matching it; any other value is matched as it is.
+// orvan_like_operand(value): what LIKE matches: Oracle converts a date or a number with a fraction to
+// text under the session's NLS settings before matching it (SQLite would write 0.5 for .5, and the
+// decimal point whatever the session's); a text and a whole number are matched as they are.
 void likeOperandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     guarded(context, [&] {
-        if (storedDate(argv[0]))
+        if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT || storedDate(argv[0]))
             resultText(context, implicitText(argv[0], nlsOf(context)));
         else
             sqlite3_result_value(context, argv[0]);
@@ -213,7 +215,10 @@ const NlsSettings& sessionNls(sqlite3_context* context) {
 std::string implicitText(sqlite3_value* value, const NlsSettings& nls) {
     if (const auto date = storedDate(value))
         return formatDate(*date, nls.dateFormat, nls);
-    return textOf(value);
+    std::string text = textOf(value);
+    if (sqlite3_value_type(value) == SQLITE_FLOAT && nls.decimal != '.')
+        std::replace(text.begin(), text.end(), '.', nls.decimal);
+    return text;
 }
 
 void registerOracleFormatFunctions(sqlite3* db, SessionFunctionState* state) {

@@ -44,6 +44,14 @@ const Case cases[] = {
     {"NotLikeOnAnExpression", Nls::Brazil,
      "SELECT ID FROM ORDEM WHERE TRUNC(DATA) NOT LIKE '05/%' ORDER BY ID", "1"},
     {"LikeOnTextStaysText", Nls::Brazil, "SELECT ID FROM ORDEM WHERE NOME LIKE '05/%'", "3"},
+    // Numbers written without a mask take the session's decimal character, as TO_CHAR writes them.
+    {"NumbersWrittenWithTheDecimalCharacter", Nls::Brazil,
+     "SELECT TO_CHAR(1.5), 'Preço ' || 1234.5, CONCAT(-0.25, '!'), TO_CHAR(10) || ID FROM ORDEM WHERE ID = 1",
+     "1,5|Preço 1234,5|-,25!|101"},
+    {"NumbersWrittenWithThePoint", Nls::Engine, "SELECT TO_CHAR(1.5) || '|' || (ID + 0.25) FROM ORDEM WHERE ID = 1",
+     "1.5|1.25"},
+    {"LikeMatchesTheNumberText", Nls::Brazil,
+     "SELECT ID FROM ORDEM WHERE ID + 0.5 LIKE '1,%' OR ID / 4 LIKE ',5' OR ID LIKE '3' ORDER BY ID", "1;2;3"},
     {"TextMissingFieldsTakeThisMonth", Nls::Engine,
      "SELECT TO_CHAR(TO_DATE('15 10', 'DD HH24'), 'YYYYMM') - TO_CHAR(SYSDATE, 'YYYYMM'), "
      "TO_CHAR(TO_DATE('15 10', 'DD HH24'), 'DD HH24:MI:SS') FROM DUAL", "0|15 10:00:00"},
