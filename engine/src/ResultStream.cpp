@@ -84,7 +84,7 @@ Value ResultStream::read(int column) const {
         if (isStoredDateTime(view) ||
             (m_shape->dateColumns[static_cast<std::size_t>(column)] && view.size() >= 10)) {
             DateTime dateTime;
-            if (DateTime::parseIso(std::string(view), dateTime))
+            if (DateTime::parseIso(view, dateTime))
                 return Value(dateTime);
         }
         return Value(std::string(view));

@@ -11,7 +11,7 @@
 namespace engine {
 
 namespace {
-bool readDigits(const std::string& text, std::size_t position, int count, int& out) {
+bool readDigits(std::string_view text, std::size_t position, int count, int& out) {
     if (position + count > text.size())
         return false;
     int value = 0;
@@ -63,7 +63,7 @@ std::string DateTime::toIso() const {
     return buffer;
 }
 
-bool DateTime::parseIso(const std::string& text, DateTime& out) {
+bool DateTime::parseIso(std::string_view text, DateTime& out) {
     DateTime parsed;
     if (!readDigits(text, 0, 4, parsed.year) || text.size() < 10 || text[4] != '-' || text[7] != '-' ||
         !readDigits(text, 5, 2, parsed.month) || !readDigits(text, 8, 2, parsed.day))

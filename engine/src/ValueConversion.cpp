@@ -96,7 +96,7 @@ bool parseStoredDateTime(std::string_view text, DateTime& out) {
         out = parsed;
         return true;
     }
-    return DateTime::parseIso(std::string(text), out);
+    return DateTime::parseIso(text, out);
 }
 
 Value valueFromSqlite(sqlite3_value* value) {
