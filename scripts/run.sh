@@ -11,16 +11,12 @@ source scripts/lib/build-options.sh
 # what the other has compiled; only what the screen needs is built here.
 build=${ORVAN_BUILD:-${ORVAN_RELEASE_BUILD:-build-release}}
 cmake -S . -B "$build" "${release_options[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target orvan-host orvan-demo orvan-sql
+cmake --build "$build" -j"$(nproc)" --target orvan-host orvan-demo
 bin="$build/bin"
 export ORVAN_CONFIG=${ORVAN_CONFIG:-$PWD/var/orvan.ini}
 "$bin/orvan-demo" --config "$ORVAN_CONFIG" --create-if-absent
-if [[ -x "$bin/orvan-host" ]]; then
-    if [[ "${1:-}" != "--screenshot" && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-        echo "no display: use --screenshot DIR, or run under a desktop session" >&2
-        exit 2
-    fi
-    exec "$bin/orvan-host" --config "$ORVAN_CONFIG" "$@"
-else
-    "$bin/orvan-sql" --config "$ORVAN_CONFIG" --summary
+if [[ "${1:-}" != "--screenshot" && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    echo "no display: use --screenshot DIR, or run under a desktop session" >&2
+    exit 2
 fi
+exec "$bin/orvan-host" --config "$ORVAN_CONFIG" "$@"
