@@ -134,6 +134,18 @@ void connectByLoop(sqlite3_context* context, int, sqlite3_value** argv) {
     });
 }
 
+// orvan_connect_by_table(name, type): the walk of a hierarchical query needs the row ids of a table.
+void connectByTable(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (!isNull(argv[1]) && sqlvalues::textOf(argv[1]) == "view")
+            throw Error(Error::UnsupportedSyntax,
+                        "invalid SQL statement: CONNECT BY over the view " + sqlvalues::textOf(argv[0]) +
+                            " is not supported by the Oracle adapter (the walk "
+                            "tells rows apart by their row ids, which a view has not)");
+        sqlite3_result_int(context, 1);
+    });
+}
+
 // A RANGE frame's key with an offset: numbers as they are, dates as days, so that n PRECEDING is n
 // days as in Oracle. SQLite would take a text key as having no distance at all.
 void rangeKey(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -163,6 +175,7 @@ void registerRowFunctions(sqlite3* db) {
     define(db, "orvan_fetch_percent_rows", 2, fetchPercentRows, pure);
     define(db, "orvan_tree_path", -1, treePath, pure);
     define(db, "orvan_range_key", 1, rangeKey, pure);
+    define(db, "orvan_connect_by_table", 2, connectByTable, pure);
     // Not deterministic: SQLite must not evaluate it once ahead of the rows.
     define(db, "orvan_connect_by_loop", 1, connectByLoop, SQLITE_INNOCUOUS);
 }

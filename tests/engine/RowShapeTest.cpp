@@ -20,6 +20,7 @@ INSERT INTO T VALUES (3, 'A', 20, '2026-01-03 00:00:00'), (1, 'A', 10, '2026-01-
 CREATE TABLE CONTA (ID NUMBER, PAI NUMBER, NOME VARCHAR2(20), ORDEM NUMBER);
 INSERT INTO CONTA VALUES (2, NULL, 'Passivo', 2), (1, NULL, 'Ativo', 1), (11, 1, 'Caixa', 2),
                          (12, 1, 'Bancos', 1), (121, 12, 'Banco X', 1), (21, 2, 'Fornecedores', 1);
+CREATE VIEW V_CONTA AS SELECT * FROM CONTA;
 -- 1 -> 2 -> 3 -> 1
 CREATE TABLE CICLO (ID NUMBER, PAI NUMBER);
 INSERT INTO CICLO VALUES (1, 3), (2, 1), (3, 2);
@@ -127,6 +128,13 @@ const Case cases[] = {
      "SELECT 1 FROM CONTA a, CICLO b START WITH a.ID = 1 CONNECT BY PRIOR a.ID = a.PAI", "ORA-00900 comma"},
     {"PriorInTheSelectList",
      "SELECT PRIOR NOME FROM CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI", "ORA-00900 PRIOR"},
+    // A view's rows have no row id for the walk: refused, never taken for a loop or for no rows.
+    {"ViewRefusedByName", "SELECT ID FROM V_CONTA START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI",
+     "ORA-00900 view V_CONTA"},
+    {"ViewRefusedUnderNocycle", "SELECT ID FROM v_conta CONNECT BY NOCYCLE PRIOR ID = PAI", "ORA-00900 view"},
+    {"JoinedViewRefused",
+     "SELECT c.ID FROM CONTA c JOIN V_CONTA v ON v.ID = c.ID START WITH c.PAI IS NULL CONNECT BY PRIOR c.ID = c.PAI",
+     "ORA-00900 view V_CONTA"},
 
     // Window frames
     {"RowsAroundTheRow",

@@ -96,7 +96,8 @@ Clauses findHierarchyClauses(const Sequence& block) {
 }
 
 // The aliases of the tables the FROM list reads, in order; a join's conditions stay in place.
-std::vector<Node> tableAliases(const Sequence& from) {
+// The aliases of the FROM list's tables, and in `tables` their SQLite names.
+std::vector<Node> tableAliases(const Sequence& from, std::vector<std::string>& tables) {
     std::vector<Node> aliases;
     bool expectTable = true;
     for (std::size_t i = 0; i < from.size(); ++i) {
@@ -118,6 +119,7 @@ std::vector<Node> tableAliases(const Sequence& from) {
         const bool aliased = next < from.size() && from[next].kind == Node::Kind::Name &&
                              from[next].parts.size() == 1 && !isReservedWord(from[next]);
         aliases.push_back(aliased ? from[next] : Node::name({node.parts.back()}));
+        tables.push_back(physicalName(node.parts, node.parts.size()));
     }
     if (aliases.empty())
         throw Error(903, "invalid table name (hierarchical query)");
@@ -127,6 +129,7 @@ std::vector<Node> tableAliases(const Sequence& from) {
 // Everything the walk carries from a row to its children, collected while the block is rewritten.
 struct Walk {
     std::vector<Node> aliases;
+    std::vector<std::string> tables;                  // their SQLite names, as the FROM list gives them
     std::vector<Sequence> priors;                     // operands PRIOR reads on the parent
     std::vector<Sequence> roots;                      // operands of CONNECT_BY_ROOT
     std::vector<std::pair<Sequence, Sequence>> paths; // SYS_CONNECT_BY_PATH(value, separator)
@@ -299,6 +302,28 @@ Sequence siblingOrder(const Walk& walk) {
     return arguments;
 }
 
+// SQLite gives the rows of a view no row id, and the walk tells rows apart by theirs: over a view it
+// would take every row for the same one, a loop (or, under NOCYCLE, no rows at all). The anchor checks
+// first that each name of the FROM list is no view; a name the schema does not hold (a WITH query)
+// fails on its row ids by itself.
+Sequence tablesChecked(const Walk& walk, Sequence condition) {
+    Sequence checks;
+    for (const std::string& table : walk.tables) {
+        Sequence check = parsedFragment(
+            "orvan_connect_by_table(ORVAN_NAME, (SELECT type FROM sqlite_master WHERE name = ORVAN_NAME "
+            "COLLATE NOCASE))");
+        substitute(check, "ORVAN_NAME", Node::string(table));
+        if (!checks.empty())
+            checks.push_back(Node::word("AND"));
+        checks.insert(checks.end(), check.begin(), check.end());
+    }
+    if (!condition.empty()) {
+        checks.push_back(Node::word("AND"));
+        checks.push_back(grouped(std::move(condition)));
+    }
+    return checks;
+}
+
 // One SELECT of the recursion: the anchor (the START WITH rows) or the step (the children of a row).
 Sequence walkStep(const Walk& walk, const Sequence& from, const Sequence& condition, bool anchor) {
     Sequence select{Node::word("SELECT")};
@@ -375,7 +400,7 @@ Node walkedTree(const Walk& walk, const Sequence& from, const Sequence& startWit
         columns += ", orvan_path" + std::to_string(k);
     Sequence query = parsedFragment("(WITH RECURSIVE orvan_tree (" + columns +
                                     ") AS (ORVAN_ANCHOR UNION ALL ORVAN_STEP) SELECT * FROM orvan_tree)");
-    Sequence body = walkStep(walk, from, startWith, true);
+    Sequence body = walkStep(walk, from, tablesChecked(walk, startWith), true);
     body.push_back(Node::word("UNION"));
     body.push_back(Node::word("ALL"));
     const Sequence step = walkStep(walk, from, childCondition(walk, parent), false);
@@ -401,7 +426,7 @@ void rewriteHierarchy(Sequence& block) {
     if (!mentionsWord(walk.connect, "PRIOR"))
         refuseConstruct("CONNECT BY without PRIOR (only SELECT ... FROM DUAL CONNECT BY LEVEL <= n is)");
     const Sequence from = slice(block, clauses.fromStart, clauses.fromEnd);
-    walk.aliases = tableAliases(from);
+    walk.aliases = tableAliases(from, walk.tables);
     collectPriors(walk.connect, walk);
 
     Sequence list = slice(block, clauses.listStart, clauses.listEnd);
