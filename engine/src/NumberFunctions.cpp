@@ -7,6 +7,7 @@
 #include "SqlNumbers.h"
 #include "SqlValues.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -36,6 +37,26 @@ void castNumberFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         if (!isNull(argv[1]) && number.integerDigits() > sqlite3_value_int64(argv[1]) - scale)
             throw Error(1438, "value larger than specified precision allowed for this column");
         resultNumber(context, number);
+    });
+}
+
+// MOD(m, n): m - n * TRUNC(m / n) in decimals, so the result has m's sign and MOD(0.3, 0.1) is 0, and
+// m itself when n is 0, as Oracle gives them (SQLite's own works in doubles and gives NULL for 0).
+void modFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            const std::int64_t m = sqlite3_value_int64(argv[0]);
+            const std::int64_t n = sqlite3_value_int64(argv[1]);
+            sqlite3_result_int64(context, n == 0 ? m : n == -1 ? 0 : m % n);
+            return;
+        }
+        const OracleNumber m = numberArgument(argv[0]);
+        const OracleNumber n = numberArgument(argv[1]);
+        resultNumber(context, n.isZero() ? m : m - n * m.dividedBy(n).truncated(0));
     });
 }
 
@@ -152,6 +173,7 @@ template <bool average> void defineTotal(sqlite3* db, const char* name) {
 void registerNumberFunctions(sqlite3* db) {
     defineFunction(db, "orvan_number", 1, numberLiteralFunction);
     defineFunction(db, "orvan_cast_number", 3, castNumberFunction);
+    defineFunction(db, "mod", 2, modFunction);
     defineTotal<false>(db, "sum");
     defineTotal<true>(db, "avg");
 }

@@ -47,6 +47,11 @@ const Case cases[] = {
     {"RoundHalfAwayFromZero", "SELECT ROUND(2.675, 2), ROUND(-2.5), TRUNC(-2.7) FROM DUAL", "2.68|-3|-2"},
     {"RoundNegativePlaces", "SELECT ROUND(1234567.891, -3), TRUNC(1234567.891, -3), ROUND(123456789012345678901234, -20) FROM DUAL",
      "1235000|1234000|123500000000000000000000"},
+    // MOD keeps the dividend's sign, works in decimals, and gives the dividend for a zero divisor.
+    {"ModAsOracle",
+     "SELECT MOD(0.3, 0.1), MOD(1, 0.1), MOD(-5.5, 2), MOD(5, -3), MOD(-7, 3), MOD(5, 0), MOD(2.5, 0), "
+     "MOD(NULL, 2), MOD(-9223372036854775807 - 1, -1) FROM DUAL",
+     "0|0|-1.5|2|-1|5|2.5|~|0"},
     {"TruncOfThird", "SELECT TO_CHAR(TRUNC(1/3, 5)), TO_CHAR(TRUNC(2/3, 10)) FROM DUAL", ".33333|.6666666666"},
     // Equal decimals are equal to SQLite however they were computed.
     {"ComputedEqualsLiteral", "SELECT COUNT(*) FROM DUAL WHERE 0.1 + 0.2 = 0.3 AND 1/3 = 2/6 AND 1e20 + 1 = 100000000000000000001", "1"},
