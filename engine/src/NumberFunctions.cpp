@@ -2,11 +2,13 @@
 
 #include "engine/Error.h"
 
+#include "NumberText.h"
 #include "OracleNumber.h"
 #include "ShortDecimal.h"
 #include "SqlNumbers.h"
 #include "SqlValues.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -57,6 +59,105 @@ void modFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         const OracleNumber m = numberArgument(argv[0]);
         const OracleNumber n = numberArgument(argv[1]);
         resultNumber(context, n.isZero() ? m : m - n * m.dividedBy(n).truncated(0));
+    });
+}
+
+// Oracle's math functions refuse an argument outside their domain (ORA-01428) and a result beyond
+// NUMBER's range (ORA-01426), where SQLite's own give NULL or an infinity without a word. Like
+// SQLite's, they compute in doubles, except POWER with a whole exponent, which multiplies decimals
+// (POWER(1.1, 2) is 1.21, not 1.2100000000000002).
+[[noreturn]] void outOfRange(double argument) {
+    throw Error(1428, "argument '" + oracleNumberText(argument) + "' is out of range");
+}
+
+void resultChecked(sqlite3_context* context, double value) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e126)
+        throw Error(1426, "numeric overflow");
+    sqlite3_result_double(context, value);
+}
+
+template <double (*compute)(double)> void unaryMath(sqlite3_context* context, sqlite3_value* argument) {
+    if (isNull(argument)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    resultChecked(context, compute(numberArgument(argument).toDouble()));
+}
+
+double checkedSqrt(double x) {
+    if (x < 0)
+        outOfRange(x);
+    return std::sqrt(x);
+}
+double checkedLn(double x) {
+    if (x <= 0)
+        outOfRange(x);
+    return std::log(x);
+}
+double checkedAcos(double x) {
+    if (x < -1 || x > 1)
+        outOfRange(x);
+    return std::acos(x);
+}
+double checkedAsin(double x) {
+    if (x < -1 || x > 1)
+        outOfRange(x);
+    return std::asin(x);
+}
+double plainExp(double x) {
+    return std::exp(x);
+}
+
+template <double (*compute)(double)>
+void unaryMathFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] { unaryMath<compute>(context, argv[0]); });
+}
+
+// LOG(base, n): the base positive and not 1, n positive. Oracle has no LOG of one argument (SQLite's
+// would be the base-10 logarithm).
+void logFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (argc != 2)
+            throw Error(909, "invalid number of arguments (LOG takes a base and a number)");
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const double base = numberArgument(argv[0]).toDouble();
+        const double n = numberArgument(argv[1]).toDouble();
+        if (base <= 0 || base == 1)
+            outOfRange(base);
+        if (n <= 0)
+            outOfRange(n);
+        resultChecked(context, std::log(n) / std::log(base));
+    });
+}
+
+// POWER(base, exponent): a negative base takes only a whole exponent, zero no negative one.
+void powerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const OracleNumber base = numberArgument(argv[0]);
+        const OracleNumber exponent = numberArgument(argv[1]);
+        if ((base.isNegative() && !exponent.isWhole()) || (base.isZero() && exponent.isNegative()))
+            outOfRange(base.toDouble());
+        const auto whole = exponent.toInteger();
+        if (whole && *whole >= -1000 && *whole <= 1000) {
+            OracleNumber result = OracleNumber::fromInteger(1);
+            OracleNumber square = base;
+            for (std::int64_t rest = *whole < 0 ? -*whole : *whole; rest > 0; rest /= 2) {
+                if (rest % 2)
+                    result = result * square;
+                if (rest > 1)
+                    square = square * square;
+            }
+            resultNumber(context, *whole < 0 ? OracleNumber::fromInteger(1).dividedBy(result) : result);
+            return;
+        }
+        resultChecked(context, std::pow(base.toDouble(), exponent.toDouble()));
     });
 }
 
@@ -174,6 +275,14 @@ void registerNumberFunctions(sqlite3* db) {
     defineFunction(db, "orvan_number", 1, numberLiteralFunction);
     defineFunction(db, "orvan_cast_number", 3, castNumberFunction);
     defineFunction(db, "mod", 2, modFunction);
+    defineFunction(db, "sqrt", 1, unaryMathFunction<checkedSqrt>);
+    defineFunction(db, "ln", 1, unaryMathFunction<checkedLn>);
+    defineFunction(db, "exp", 1, unaryMathFunction<plainExp>);
+    defineFunction(db, "acos", 1, unaryMathFunction<checkedAcos>);
+    defineFunction(db, "asin", 1, unaryMathFunction<checkedAsin>);
+    defineFunction(db, "power", 2, powerFunction);
+    for (const int argc : {1, 2})
+        defineFunction(db, "log", argc, logFunction);
     defineTotal<false>(db, "sum");
     defineTotal<true>(db, "avg");
 }

@@ -52,6 +52,18 @@ const Case cases[] = {
      "SELECT MOD(0.3, 0.1), MOD(1, 0.1), MOD(-5.5, 2), MOD(5, -3), MOD(-7, 3), MOD(5, 0), MOD(2.5, 0), "
      "MOD(NULL, 2), MOD(-9223372036854775807 - 1, -1) FROM DUAL",
      "0|0|-1.5|2|-1|5|2.5|~|0"},
+    // Math functions: Oracle's domains and range, POWER with a whole exponent in decimals.
+    {"PowerWithWholeExponentIsExact",
+     "SELECT POWER(1.1, 2), POWER(2, -2), POWER(-2, 3), POWER(4, 0.5), LOG(10, 1000), SQRT(NULL) FROM DUAL "
+     "WHERE POWER(1.1, 2) = 1.21", "1.21|0.25|-8|2|3|~"},
+    {"SqrtOfNegative", "SELECT SQRT(-1) FROM DUAL", "ORA-01428"},
+    {"LnOfZero", "SELECT LN(0) FROM DUAL", "ORA-01428"},
+    {"LogBaseOne", "SELECT LOG(1, 10) FROM DUAL", "ORA-01428"},
+    {"LogOfOneArgument", "SELECT LOG(100) FROM DUAL", "ORA-00909"},
+    {"AcosOutsideOne", "SELECT ACOS(2) FROM DUAL", "ORA-01428"},
+    {"NegativeBaseFractionalExponent", "SELECT POWER(-8, 1/3) FROM DUAL", "ORA-01428"},
+    {"ZeroToNegativePower", "SELECT POWER(0, -1) FROM DUAL", "ORA-01428"},
+    {"ExpOverflow", "SELECT EXP(1000) FROM DUAL", "ORA-01426"},
     {"TruncOfThird", "SELECT TO_CHAR(TRUNC(1/3, 5)), TO_CHAR(TRUNC(2/3, 10)) FROM DUAL", ".33333|.6666666666"},
     // Equal decimals are equal to SQLite however they were computed.
     {"ComputedEqualsLiteral", "SELECT COUNT(*) FROM DUAL WHERE 0.1 + 0.2 = 0.3 AND 1/3 = 2/6 AND 1e20 + 1 = 100000000000000000001", "1"},
