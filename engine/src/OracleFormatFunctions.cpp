@@ -90,6 +90,38 @@ void toDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     });
 }
 
+// CAST(value AS DATE): a text through NLS_DATE_FORMAT, as TO_DATE without a mask; a number is no date.
+void castDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (isNumeric(argv[0])) {
+        guarded(context, [] { throw Error(932, "inconsistent datatypes: expected DATE got NUMBER"); });
+        return;
+    }
+    toDateFunction(context, argc, argv);
+}
+
+// CAST(value AS VARCHAR2(n) | CHAR(n) ...): the value's text as Oracle writes it without a mask;
+// longer than n (bytes, or characters for 'C') is ORA-25137, CHAR pads to n.
+void castTextFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(context);
+            return;
+        }
+        std::string text = implicitText(argv[0], nlsOf(context));
+        const long long limit = sqlite3_value_int64(argv[1]);
+        const bool characters = textOf(argv[2]) == "C";
+        const auto length = static_cast<long long>(
+            characters ? static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
+                                                                [](char c) { return (c & 0xC0) != 0x80; }))
+                       : text.size());
+        if (length > limit)
+            throw Error(25137, "Data value out of range");
+        if (sqlite3_value_int(argv[3]))
+            text.append(static_cast<std::size_t>(limit - length), ' ');
+        resultText(context, text);
+    });
+}
+
 // TO_NUMBER(text [, mask]): without a mask the session's decimal character separates the fraction.
 void toNumberFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
@@ -230,6 +262,8 @@ void registerOracleFormatFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "orvan_extract", 2, extractFunction, state);
     define(db, "orvan_nls_operand", 2, nlsOperandFunction, state);
     define(db, "orvan_like_operand", 1, likeOperandFunction, state);
+    define(db, "orvan_cast_date", 1, castDateFunction, state);
+    define(db, "orvan_cast_text", 4, castTextFunction, state);
     define(db, "orvan_set_nls", 3, setNlsFunction, state, false);
 }
 

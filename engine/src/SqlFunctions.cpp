@@ -207,6 +207,31 @@ void roundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     });
 }
 
+// LENGTH in characters; a number counts the characters of its text as Oracle writes it (.5 is 2,
+// 1E20 is 21), where SQLite's own would count 0.5 and 1.0e+20.
+void lengthFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(context);
+        return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        sqlite3_result_int64(context, static_cast<sqlite3_int64>(textOf(argv[0]).size()));
+        return;
+    case SQLITE_BLOB:
+        sqlite3_result_int(context, sqlite3_value_bytes(argv[0]));
+        return;
+    default: {
+        const auto* text = sqlite3_value_text(argv[0]);
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        sqlite3_int64 characters = 0;
+        for (int i = 0; i < bytes; ++i)
+            characters += (text[i] & 0xC0) != 0x80;
+        sqlite3_result_int64(context, characters);
+    }
+    }
+}
+
 void upperFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (isNull(argv[0]))
         sqlite3_result_null(context);
@@ -636,6 +661,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
         define(db, "lpad", argc + 1, padFunction<true>);
         define(db, "rpad", argc + 1, padFunction<false>);
     }
+    define(db, "length", 1, lengthFunction);
     define(db, "upper", 1, upperFunction);
     define(db, "lower", 1, lowerFunction);
     define(db, "nvl2", 3, nvl2Function);

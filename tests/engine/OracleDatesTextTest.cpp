@@ -50,6 +50,13 @@ const Case cases[] = {
      "1,5|Preço 1234,5|-,25!|101"},
     {"NumbersWrittenWithThePoint", Nls::Engine, "SELECT TO_CHAR(1.5) || '|' || (ID + 0.25) FROM ORDEM WHERE ID = 1",
      "1.5|1.25"},
+    // CAST to a date reads NLS_DATE_FORMAT; CAST to text writes as TO_CHAR does, within its length.
+    {"CastToDateAndText", Nls::Brazil,
+     "SELECT TO_CHAR(CAST('05/01/2024' AS DATE), 'YYYY-MM-DD'), CAST(DATA AS VARCHAR2(10)), CAST(0.5 AS VARCHAR2(3)), "
+     "CAST('ab' AS CHAR(4)) || '|', CAST('ção' AS VARCHAR2(3 CHAR)), CAST(NULL AS DATE) FROM ORDEM WHERE ID = 1",
+     "2024-01-05|31/12/2023|,5|ab  ||ção|~"},
+    {"LengthOfANumberCountsItsText", Nls::Engine, "SELECT LENGTH(0.5), LENGTH(-0.5), LENGTH(1e20), LENGTH('ção') FROM DUAL",
+     "2|3|21|3"},
     {"LikeMatchesTheNumberText", Nls::Brazil,
      "SELECT ID FROM ORDEM WHERE ID + 0.5 LIKE '1,%' OR ID / 4 LIKE ',5' OR ID LIKE '3' ORDER BY ID", "1;2;3"},
     {"TextMissingFieldsTakeThisMonth", Nls::Engine,
@@ -144,6 +151,9 @@ struct Failure {
 // clang-format off
 const Failure failures[] = {
     {"DayBeyondItsMonth", "SELECT TO_DATE('29/02/2025', 'DD/MM/YYYY') FROM DUAL", 1839, ""},
+    {"CastTextPastItsLength", "SELECT CAST('ção' AS VARCHAR2(3)) FROM DUAL", 25137, ""},
+    {"CastNumberToDate", "SELECT CAST(5 AS DATE) FROM DUAL", 932, ""},
+    {"CastToTextWithoutLength", "SELECT CAST('x' AS VARCHAR2) FROM DUAL", 906, ""},
     {"CenturyIsNoLeapYear", "SELECT TO_DATE('29/02/1900', 'DD/MM/YYYY') FROM DUAL", 1839, ""},
     {"ThirtyFirstOfApril", "SELECT TO_DATE('31/04/2024', 'DD/MM/YYYY') FROM DUAL", 1839, ""},
     {"DayOutsideAnyMonth", "SELECT TO_DATE('32/13/2024', 'DD/MM/YYYY') FROM DUAL", 1847, ""},

@@ -199,12 +199,37 @@ std::size_t listaggCall(const Sequence& level, std::size_t i, Sequence& replacem
 
 // CAST(value AS INTEGER | NUMBER[(precision[, scale])] | DECIMAL ...) as orvan_cast_number(value,
 // precision, scale): Oracle rounds to the scale (CAST(3.7 AS INTEGER) is 4) where SQLite truncates.
-// Casts to other types are SQLite's.
+// CAST(value AS DATE) as orvan_cast_date(value) and CAST(value AS VARCHAR2(n) | CHAR(n) ...) as
+// orvan_cast_text(value, n, 'C' or 'B', padded): SQLite would make a number of the text
+// '05/01/2024' (5) and write a date or a number in its own form, at any length. Casts to other types
+// are SQLite's.
 Node numberNode(std::string digits) {
     Node node;
     node.kind = Node::Kind::Number;
     node.text = std::move(digits);
     return node;
+}
+
+// The length of a text type counts characters for NVARCHAR2, NCHAR and (n CHAR), bytes otherwise
+// (NLS_LENGTH_SEMANTICS BYTE, the server's default); CHAR and NCHAR pad with blanks.
+Sequence textCastCall(const Sequence& inside, std::size_t as, const Node& type) {
+    const bool national = type.isAnyWord({"NVARCHAR2", "NCHAR"});
+    const bool padded = type.isAnyWord({"CHAR", "NCHAR"});
+    if (as + 2 >= inside.size() || inside[as + 2].kind != Node::Kind::Group)
+        throw Error(906, "missing left parenthesis (CAST AS " + type.upperName() + " takes a length)");
+    const Sequence& size = inside[as + 2].children;
+    const bool semantics = size.size() == 2 && size[1].isAnyWord({"CHAR", "BYTE"});
+    if (size.empty() || size[0].kind != Node::Kind::Number || (size.size() != 1 && !semantics))
+        throw Error(910, "specified length too long for its datatype (CAST AS " + type.upperName() + ")");
+    const bool characters = national || (semantics && size[1].isWord("CHAR"));
+    Sequence call(inside.begin(), inside.begin() + static_cast<std::ptrdiff_t>(as));
+    call.push_back(Node::symbol(","));
+    call.push_back(size[0]);
+    call.push_back(Node::symbol(","));
+    call.push_back(Node::string(characters ? "C" : "B"));
+    call.push_back(Node::symbol(","));
+    call.push_back(numberNode(padded ? "1" : "0"));
+    return functionCall("orvan_cast_text", std::move(call));
 }
 
 Sequence castCall(const Node& arguments) {
@@ -237,6 +262,11 @@ Sequence castCall(const Node& arguments) {
         } else if (!type.isWord("NUMBER")) {
             scale = numberNode("0"); // DECIMAL and NUMERIC without sizes are whole numbers
         }
+    } else if (type.isWord("DATE")) {
+        return functionCall("orvan_cast_date",
+                            Sequence(inside.begin(), inside.begin() + static_cast<std::ptrdiff_t>(as)));
+    } else if (type.isAnyWord({"VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR"})) {
+        return textCastCall(inside, as, type);
     } else {
         return unchanged;
     }
