@@ -294,28 +294,39 @@ void nvl2Function(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_value(context, isNull(argv[0]) ? argv[2] : argv[1]);
 }
 
+// GREATEST and LEAST take their type from the first argument, as Oracle does: after a number every
+// argument is read as a number (LEAST(2, '10') is 2, not the text '10'; a text that is no number is
+// ORA-01722) and the result is one; otherwise they compare texts, dates by their stored form.
 template <bool greatest> void extremeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    if (argc == 0) {
-        sqlite3_result_error(context, Error(909, "invalid number of arguments").what(), -1);
-        return;
-    }
-    int chosen = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (isNull(argv[i])) {
-            sqlite3_result_null(context); // Oracle: any NULL operand gives NULL
+    guarded(context, [&] {
+        if (argc == 0)
+            throw Error(909, "invalid number of arguments");
+        for (int i = 0; i < argc; ++i) {
+            if (isNull(argv[i])) {
+                sqlite3_result_null(context); // Oracle: any NULL operand gives NULL
+                return;
+            }
+        }
+        if (isNumeric(argv[0])) {
+            OracleNumber chosen = sqlnumbers::numberArgument(argv[0]);
+            for (int i = 1; i < argc; ++i) {
+                OracleNumber number = sqlnumbers::numberArgument(argv[i]);
+                if (greatest ? number.compare(chosen) > 0 : number.compare(chosen) < 0)
+                    chosen = std::move(number);
+            }
+            sqlnumbers::resultNumber(context, chosen);
             return;
         }
-        bool better = false;
-        if (isNumeric(argv[i]) && isNumeric(argv[chosen]))
-            better = greatest ? sqlite3_value_double(argv[i]) > sqlite3_value_double(argv[chosen])
-                              : sqlite3_value_double(argv[i]) < sqlite3_value_double(argv[chosen]);
+        int chosen = 0;
+        for (int i = 1; i < argc; ++i) {
+            if (greatest ? textOf(argv[i]) > textOf(argv[chosen]) : textOf(argv[i]) < textOf(argv[chosen]))
+                chosen = i;
+        }
+        if (isNumeric(argv[chosen]))
+            resultText(context, textOf(argv[chosen])); // converted to the first argument's type
         else
-            better =
-                greatest ? textOf(argv[i]) > textOf(argv[chosen]) : textOf(argv[i]) < textOf(argv[chosen]);
-        if (better)
-            chosen = i;
-    }
-    sqlite3_result_value(context, argv[chosen]);
+            sqlite3_result_value(context, argv[chosen]);
+    });
 }
 
 template <bool left> void padFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {

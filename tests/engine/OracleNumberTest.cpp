@@ -64,6 +64,11 @@ const Case cases[] = {
     {"NegativeBaseFractionalExponent", "SELECT POWER(-8, 1/3) FROM DUAL", "ORA-01428"},
     {"ZeroToNegativePower", "SELECT POWER(0, -1) FROM DUAL", "ORA-01428"},
     {"ExpOverflow", "SELECT EXP(1000) FROM DUAL", "ORA-01426"},
+    // GREATEST and LEAST compare in the first argument's type.
+    {"GreatestAndLeastTakeTheFirstType",
+     "SELECT LEAST(2, '10'), GREATEST(1, 2.5, '3') + 1, GREATEST('a', 'B'), GREATEST('10', 9) || 'x', LEAST(1, NULL) "
+     "FROM DUAL", "2|4|a|9x|~"},
+    {"GreatestOfANumberAndNoNumber", "SELECT GREATEST(1, 'x') FROM DUAL", "ORA-01722"},
     {"TruncOfThird", "SELECT TO_CHAR(TRUNC(1/3, 5)), TO_CHAR(TRUNC(2/3, 10)) FROM DUAL", ".33333|.6666666666"},
     // Equal decimals are equal to SQLite however they were computed.
     {"ComputedEqualsLiteral", "SELECT COUNT(*) FROM DUAL WHERE 0.1 + 0.2 = 0.3 AND 1/3 = 2/6 AND 1e20 + 1 = 100000000000000000001", "1"},
