@@ -69,6 +69,11 @@ const Case cases[] = {
      "SELECT LEAST(2, '10'), GREATEST(1, 2.5, '3') + 1, GREATEST('a', 'B'), GREATEST('10', 9) || 'x', LEAST(1, NULL) "
      "FROM DUAL", "2|4|a|9x|~"},
     {"GreatestOfANumberAndNoNumber", "SELECT GREATEST(1, 'x') FROM DUAL", "ORA-01722"},
+    // DECODE compares in its first search's type.
+    {"DecodeComparesInTheFirstSearchType",
+     "SELECT DECODE(1, '1', 'sim', 'nao'), DECODE('01', 1, 'um'), DECODE(ID, 1, 'um', '2', 'dois'), "
+     "DECODE(NULL, NULL, 'nulo') FROM PRECO WHERE ID = 2", "sim|um|dois|nulo"},
+    {"DecodeOfATextAgainstANumber", "SELECT DECODE('a', 1, 'um') FROM DUAL", "ORA-01722"},
     {"TruncOfThird", "SELECT TO_CHAR(TRUNC(1/3, 5)), TO_CHAR(TRUNC(2/3, 10)) FROM DUAL", ".33333|.6666666666"},
     // Equal decimals are equal to SQLite however they were computed.
     {"ComputedEqualsLiteral", "SELECT COUNT(*) FROM DUAL WHERE 0.1 + 0.2 = 0.3 AND 1/3 = 2/6 AND 1e20 + 1 = 100000000000000000001", "1"},

@@ -72,19 +72,51 @@ void rejectUnsupported(const Sequence& level, std::size_t i) {
         unsupported("database link (@)");
 }
 
+Sequence functionCall(std::string name, Sequence arguments = {}) {
+    return {Node::word(std::move(name)), Node::group(std::move(arguments))};
+}
+
+// The conversion DECODE applies to its expression and searches: to the type of the first search,
+// when that is a number or a text literal; SQLite alone would compare 1 with '1' as different values.
+const char* decodeConversion(const Sequence& firstSearch) {
+    const bool number = (firstSearch.size() == 1 && firstSearch[0].kind == Node::Kind::Number) ||
+                        (firstSearch.size() == 2 && firstSearch[0].isSymbol("-") &&
+                         firstSearch[1].kind == Node::Kind::Number);
+    if (number)
+        return "to_number";
+    if (firstSearch.size() == 1 && firstSearch[0].kind == Node::Kind::String && !firstSearch[0].text.empty())
+        return "to_char";
+    return nullptr;
+}
+
+Node decodeOperand(const Sequence& piece, const char* conversion) {
+    if (!conversion)
+        return Node::group(piece);
+    const bool literal =
+        piece.size() == 1 && (piece[0].kind == Node::Kind::Number ||
+                              (piece[0].kind == Node::Kind::String && !piece[0].text.empty()));
+    const bool alreadyOfType =
+        literal && (conversion == std::string_view("to_number")) == (piece[0].kind == Node::Kind::Number);
+    if (alreadyOfType)
+        return Node::group(piece);
+    return Node::group(functionCall(conversion, piece));
+}
+
 // DECODE(expr, search1, result1, ..., [default]) as CASE WHEN expr IS search ...: IS makes a NULL
 // search match a NULL expression, as DECODE does.
 Sequence decodeAsCase(const Node& arguments) {
     const auto pieces = split(arguments.children);
     if (pieces.size() < 3)
         throw Error(938, "not enough arguments for function (DECODE)");
+    const char* conversion = decodeConversion(pieces[1]);
+    const Node expression = decodeOperand(pieces[0], conversion);
     Sequence out{Node::word("CASE")};
     std::size_t at = 1;
     for (; at + 1 < pieces.size(); at += 2) {
         out.push_back(Node::word("WHEN"));
-        out.push_back(Node::group(pieces[0]));
+        out.push_back(expression);
         out.push_back(Node::word("IS"));
-        out.push_back(Node::group(pieces[at]));
+        out.push_back(decodeOperand(pieces[at], conversion));
         out.push_back(Node::word("THEN"));
         out.insert(out.end(), pieces[at + 1].begin(), pieces[at + 1].end());
     }
@@ -94,10 +126,6 @@ Sequence decodeAsCase(const Node& arguments) {
     }
     out.push_back(Node::word("END"));
     return out;
-}
-
-Sequence functionCall(std::string name, Sequence arguments = {}) {
-    return {Node::word(std::move(name)), Node::group(std::move(arguments))};
 }
 
 // EXTRACT(YEAR | MONTH | DAY FROM date) as orvan_extract('YEAR', date). Dates hold no time zone, and
