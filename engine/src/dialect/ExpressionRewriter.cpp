@@ -78,6 +78,8 @@ Sequence functionCall(std::string name, Sequence arguments = {}) {
 
 // The conversion DECODE applies to its expression and searches: to the type of the first search,
 // when that is a number or a text literal; SQLite alone would compare 1 with '1' as different values.
+// A bare column is left to SQLite's affinity, which converts the search to the column's type: right
+// for the everyday DECODE(column, 'V', ...), and no function call on every row of a large result.
 const char* decodeConversion(const Sequence& firstSearch) {
     const bool number = (firstSearch.size() == 1 && firstSearch[0].kind == Node::Kind::Number) ||
                         (firstSearch.size() == 2 && firstSearch[0].isSymbol("-") &&
@@ -87,6 +89,21 @@ const char* decodeConversion(const Sequence& firstSearch) {
     if (firstSearch.size() == 1 && firstSearch[0].kind == Node::Kind::String && !firstSearch[0].text.empty())
         return "to_char";
     return nullptr;
+}
+
+// SUM, COUNT or AVG (over a window or not), or NVL (COALESCE) of a column and a number: taken for a
+// number, which DECODE need not convert on every row (a column is left to SQLite, as above).
+bool numericExpression(const Sequence& piece) {
+    if (piece.size() < 2 || piece[0].kind != Node::Kind::Name || piece[1].kind != Node::Kind::Group)
+        return false;
+    const bool windowed = piece.size() == 4 && piece[2].isWord("OVER") && piece[3].kind == Node::Kind::Group;
+    if (piece[0].isAnyWord({"SUM", "COUNT", "AVG"}))
+        return piece.size() == 2 || windowed;
+    if (piece.size() != 2 || !piece[0].isAnyWord({"NVL", "COALESCE"}))
+        return false;
+    const auto arguments = split(piece[1].children);
+    return arguments.size() == 2 && arguments[0].size() == 1 && arguments[0][0].kind == Node::Kind::Name &&
+           arguments[1].size() == 1 && arguments[1][0].kind == Node::Kind::Number;
 }
 
 Node decodeOperand(const Sequence& piece, const char* conversion) {
@@ -108,7 +125,11 @@ Sequence decodeAsCase(const Node& arguments) {
     const auto pieces = split(arguments.children);
     if (pieces.size() < 3)
         throw Error(938, "not enough arguments for function (DECODE)");
-    const char* conversion = decodeConversion(pieces[1]);
+    const bool column =
+        pieces[0].size() == 1 && pieces[0][0].kind == Node::Kind::Name && !isReservedWord(pieces[0][0]);
+    const char* conversion = column ? nullptr : decodeConversion(pieces[1]);
+    if (conversion && conversion == std::string_view("to_number") && numericExpression(pieces[0]))
+        conversion = nullptr;
     const Node expression = decodeOperand(pieces[0], conversion);
     Sequence out{Node::word("CASE")};
     std::size_t at = 1;
