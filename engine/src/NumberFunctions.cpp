@@ -154,6 +154,8 @@ void powerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
                 if (rest > 1)
                     square = square * square;
             }
+            if (*whole < 0 && result.isZero())
+                throw Error(1426, "numeric overflow"); // the power's inverse is past NUMBER's range
             resultNumber(context, *whole < 0 ? OracleNumber::fromInteger(1).dividedBy(result) : result);
             return;
         }

@@ -64,6 +64,7 @@ const Case cases[] = {
     {"NegativeBaseFractionalExponent", "SELECT POWER(-8, 1/3) FROM DUAL", "ORA-01428"},
     {"ZeroToNegativePower", "SELECT POWER(0, -1) FROM DUAL", "ORA-01428"},
     {"ExpOverflow", "SELECT EXP(1000) FROM DUAL", "ORA-01426"},
+    {"PowerOverflowThroughItsInverse", "SELECT POWER(0.5, -1000) FROM DUAL", "ORA-01426"},
     // GREATEST and LEAST compare in the first argument's type.
     {"GreatestAndLeastTakeTheFirstType",
      "SELECT LEAST(2, '10'), GREATEST(1, 2.5, '3') + 1, GREATEST('a', 'B'), GREATEST('10', 9) || 'x', LEAST(1, NULL) "
