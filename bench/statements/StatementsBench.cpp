@@ -30,9 +30,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
-#include <vector>
 
 namespace {
 

@@ -93,7 +93,8 @@ void toDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 // CAST(value AS DATE): a text through NLS_DATE_FORMAT, as TO_DATE without a mask; a number is no date.
 void castDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (isNumeric(argv[0])) {
-        guarded(context, [] { throw Error(932, "inconsistent datatypes: expected DATE got NUMBER"); });
+        sqlite3_result_error(context, Error(932, "inconsistent datatypes: expected DATE got NUMBER").what(),
+                             -1);
         return;
     }
     toDateFunction(context, argc, argv);

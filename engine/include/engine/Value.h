@@ -14,7 +14,7 @@ namespace engine {
 struct ENGINE_EXPORT DateTime {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
 
-    std::string toIso() const;                                    // "YYYY-MM-DD HH:MM:SS"
+    std::string toIso() const;                                  // "YYYY-MM-DD HH:MM:SS"
     static bool parseIso(std::string_view text, DateTime& out); // accepts "YYYY-MM-DD[ HH:MM[:SS]]"
     DateTime dateOnly() const { return {year, month, day, 0, 0, 0}; }
     // Days since 1899-12-30 with the time of day as fraction, the desktop framework's date-time number.

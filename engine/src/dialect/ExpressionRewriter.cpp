@@ -80,15 +80,15 @@ Sequence functionCall(std::string name, Sequence arguments = {}) {
 // when that is a number or a text literal; SQLite alone would compare 1 with '1' as different values.
 // A bare column is left to SQLite's affinity, which converts the search to the column's type: right
 // for the everyday DECODE(column, 'V', ...), and no function call on every row of a large result.
-const char* decodeConversion(const Sequence& firstSearch) {
-    const bool number = (firstSearch.size() == 1 && firstSearch[0].kind == Node::Kind::Number) ||
-                        (firstSearch.size() == 2 && firstSearch[0].isSymbol("-") &&
-                         firstSearch[1].kind == Node::Kind::Number);
-    if (number)
-        return "to_number";
-    if (firstSearch.size() == 1 && firstSearch[0].kind == Node::Kind::String && !firstSearch[0].text.empty())
-        return "to_char";
-    return nullptr;
+enum class DecodeType { Unknown, Number, Text };
+
+DecodeType literalType(const Sequence& piece) {
+    if ((piece.size() == 1 && piece[0].kind == Node::Kind::Number) ||
+        (piece.size() == 2 && piece[0].isSymbol("-") && piece[1].kind == Node::Kind::Number))
+        return DecodeType::Number;
+    if (piece.size() == 1 && piece[0].kind == Node::Kind::String && !piece[0].text.empty())
+        return DecodeType::Text; // '' is NULL, of no type
+    return DecodeType::Unknown;
 }
 
 // SUM, COUNT or AVG (over a window or not), or NVL (COALESCE) of a column and a number: taken for a
@@ -106,17 +106,10 @@ bool numericExpression(const Sequence& piece) {
            arguments[1].size() == 1 && arguments[1][0].kind == Node::Kind::Number;
 }
 
-Node decodeOperand(const Sequence& piece, const char* conversion) {
-    if (!conversion)
+Node decodeOperand(const Sequence& piece, DecodeType type) {
+    if (type == DecodeType::Unknown || literalType(piece) == type)
         return Node::group(piece);
-    const bool literal =
-        piece.size() == 1 && (piece[0].kind == Node::Kind::Number ||
-                              (piece[0].kind == Node::Kind::String && !piece[0].text.empty()));
-    const bool alreadyOfType =
-        literal && (conversion == std::string_view("to_number")) == (piece[0].kind == Node::Kind::Number);
-    if (alreadyOfType)
-        return Node::group(piece);
-    return Node::group(functionCall(conversion, piece));
+    return Node::group(functionCall(type == DecodeType::Number ? "to_number" : "to_char", piece));
 }
 
 // DECODE(expr, search1, result1, ..., [default]) as CASE WHEN expr IS search ...: IS makes a NULL
@@ -127,17 +120,17 @@ Sequence decodeAsCase(const Node& arguments) {
         throw Error(938, "not enough arguments for function (DECODE)");
     const bool column =
         pieces[0].size() == 1 && pieces[0][0].kind == Node::Kind::Name && !isReservedWord(pieces[0][0]);
-    const char* conversion = column ? nullptr : decodeConversion(pieces[1]);
-    if (conversion && conversion == std::string_view("to_number") && numericExpression(pieces[0]))
-        conversion = nullptr;
-    const Node expression = decodeOperand(pieces[0], conversion);
+    DecodeType type = column ? DecodeType::Unknown : literalType(pieces[1]);
+    if (type == DecodeType::Number && numericExpression(pieces[0]))
+        type = DecodeType::Unknown;
+    const Node expression = decodeOperand(pieces[0], type);
     Sequence out{Node::word("CASE")};
     std::size_t at = 1;
     for (; at + 1 < pieces.size(); at += 2) {
         out.push_back(Node::word("WHEN"));
         out.push_back(expression);
         out.push_back(Node::word("IS"));
-        out.push_back(decodeOperand(pieces[at], conversion));
+        out.push_back(decodeOperand(pieces[at], type));
         out.push_back(Node::word("THEN"));
         out.insert(out.end(), pieces[at + 1].begin(), pieces[at + 1].end());
     }
