@@ -99,7 +99,8 @@ endfunction()
 # each. GCC takes a shared header only where every macro it mentions is defined alike (CMake's
 # -Winvalid-pch turns a refusal into an error in our builds), so the headers test only QT_CORE_LIB and
 # QT_WIDGETS_LIB, and leave out QtTest, whose headers read the per-folder QT_TESTCASE_* macros. A
-# library and a program differ in -fPIC, which GCC also checks.
+# library and a program differ in -fPIC, which GCC also checks. Clang checks -fPIC and a macro defined
+# differently, not one the header never saw: the hosts are told apart by the modules for that reason.
 function(orvan_share_headers target set)
     if(NOT ORVAN_PRECOMPILE_HEADERS)
         return()

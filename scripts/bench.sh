@@ -12,7 +12,9 @@ launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVAN_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
+# The Release build of scripts/test.sh, with the same options: benchmarks measure what it ships.
+source scripts/lib/build-options.sh
+cmake -S . -B "$build" "${release_options[@]}" -DORVAN_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
 
 programs=("$@")
 if [ ${#programs[@]} -eq 0 ]; then

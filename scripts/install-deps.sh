@@ -2,7 +2,9 @@
 # Installs the Debian packages the build, the tests and the benchmarks need, and only those missing.
 set -euo pipefail
 packages=(
-    cmake g++ make pkg-config qt6-base-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
+    cmake g++ make pkg-config
+    clang libclang-rt-14-dev                # the scripts' compiler, and its sanitizers' run-time
+    qt6-base-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
     libsodium-dev                           # password hashing of the stand-in's logins (ISC)
     unixodbc-dev unixodbc                   # the engine's ODBC driver for the suite's Oracle server (LGPL)
     libsqliteodbc                           # the tests' ODBC data source: SQLite behind unixODBC
