@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 QPointer<TF_LiberacaoCotaOCDetalhe> F_LiberacaoCotaOCDetalhe;
 
@@ -612,10 +613,14 @@ struct LinhaMarcada {
 };
 
 // What the release and the removal share: the walk over a grid in display order, where a group row
-// stands for the first line of its group, handing over every ticked row.
+// stands for the first line of its group, handing over every ticked row. The handler moves the grid's
+// query to each of them; the grid follows once, to where the walk ends.
 template <typename Handler>
 void percorreMarcadas(GridBandedTableView* view, const CamposMarcados& campos, Handler handler) {
     auto& controller = view->dataController();
+    std::optional<Query::ControlsDisabled> gradeParada;
+    if (Query* dados = controller.query())
+        gradeParada.emplace(*dados);
     controller.expandAll();
     const GridColumn* selecionado = view->columnByFieldName(QStringLiteral("SELECIONADO"));
     const GridColumn* chave = view->columnByFieldName(QString::fromLatin1(campos.chave));

@@ -65,11 +65,18 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Invalid UTF-8 bytes are copied unchanged rather than dropped.
+// Invalid UTF-8 bytes are copied unchanged rather than dropped. Names (parameters, columns) are
+// mapped on every bind and mostly come in the case asked for: the ASCII the mapping leaves alone is
+// copied at once.
 template <typename Map> std::string mapUtf8(std::string_view text, Map map) {
-    std::string out;
-    out.reserve(text.size());
     std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80 &&
+           map(static_cast<unsigned char>(text[i])) == static_cast<unsigned char>(text[i]))
+        ++i;
+    std::string out(text.substr(0, i));
+    if (i == text.size())
+        return out;
+    out.reserve(text.size());
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
         if (lead < 0x80) { // most text, and every name, is ASCII: no decoding for it
@@ -100,11 +107,12 @@ template <typename Map> std::string mapUtf8(std::string_view text, Map map) {
 }
 } // namespace
 
+// Lambdas, not the functions themselves: a pointer would be called for every character.
 std::string upperUtf8(std::string_view text) {
-    return mapUtf8(text, upperOf);
+    return mapUtf8(text, [](char32_t c) { return upperOf(c); });
 }
 std::string lowerUtf8(std::string_view text) {
-    return mapUtf8(text, lowerOf);
+    return mapUtf8(text, [](char32_t c) { return lowerOf(c); });
 }
 
 } // namespace engine

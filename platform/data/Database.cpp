@@ -1,6 +1,7 @@
 #include "platform/data/Database.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NameKey.h"
 #include "platform/data/Query.h"
 
 #include <QHash>
@@ -19,7 +20,7 @@ QHash<QString, Database*>& registry() {
 }
 
 QString registryKey(const QString& name) {
-    return name.trimmed().toUpper();
+    return nameKey(name);
 }
 
 } // namespace

@@ -1,18 +1,17 @@
 #include "platform/data/Query.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/NameKey.h"
 #include "platform/data/Database.h"
 #include "platform/data/ValueConversion.h"
 
 #include <QFile>
 
+#include <utility>
+
 namespace platform::data {
 
 namespace {
-
-QString upper(const QString& name) {
-    return name.trimmed().toUpper();
-}
 
 // The type a value of the cursor gets once read into a variant, without converting it.
 Field::DataType dataTypeOf(const engine::Value& value) {
@@ -44,23 +43,23 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 // ---- parameters
 
 void Query::Param::setAsFloat(double value) {
-    m_query.m_params[upper(m_name)] = value;
+    m_query.m_params[nameKey(m_name)] = value;
 }
 
 void Query::Param::setAsString(const QString& value) {
-    m_query.m_params[upper(m_name)] = value;
+    m_query.m_params[nameKey(m_name)] = value;
 }
 
 void Query::Param::setAsDateTime(const QDateTime& value) {
-    m_query.m_params[upper(m_name)] = value;
+    m_query.m_params[nameKey(m_name)] = value;
 }
 
 void Query::Param::clear() {
-    m_query.m_params[upper(m_name)] = QVariant();
+    m_query.m_params[nameKey(m_name)] = QVariant();
 }
 
 QVariant Query::Param::value() const {
-    const auto found = m_query.m_params.find(upper(m_name));
+    const auto found = m_query.m_params.find(nameKey(m_name));
     return found == m_query.m_params.end() ? QVariant() : found->second;
 }
 
@@ -91,17 +90,17 @@ const std::string& Query::statementText() const {
     if (m_sql != m_statementLines || m_statementText.empty()) {
         m_statementLines = m_sql;
         m_statementText = sqlText().toStdString();
-        m_parameterNames.reset();
+        m_parameters.reset();
     }
     return m_statementText;
 }
 
 // A screen runs one statement once per line it writes: its names are asked of the engine once.
-const std::vector<std::string>& Query::parameterNames(const engine::Connection& connection) const {
+const std::vector<StatementParameter>& Query::parameters(const engine::Connection& connection) const {
     const std::string& sql = statementText();
-    if (!m_parameterNames)
-        m_parameterNames = connection.parameterNames(sql);
-    return *m_parameterNames;
+    if (!m_parameters)
+        m_parameters = statementParameters(connection.parameterNames(sql));
+    return *m_parameters;
 }
 
 QStringList Query::sqlFromFile(const QString& path) {
@@ -146,7 +145,7 @@ void Query::bindAndFetch() {
     Database& db = database();
     engine::Connection& connection = db.connection();
     const std::string& sql = statementText();
-    engine::Cursor cursor = connection.query(sql, engineParams(parameterNames(connection), m_params));
+    engine::Cursor cursor = connection.query(sql, engineParams(parameters(connection), m_params));
 
     const int columns = cursor.columnCount();
     std::vector<std::unique_ptr<Field>> fields;
@@ -154,7 +153,7 @@ void Query::bindAndFetch() {
     for (int column = 0; column < columns; ++column) {
         auto field =
             std::make_unique<Field>(*this, column, QString::fromStdString(cursor.columnName(column)));
-        const auto format = m_displayFormats.find(upper(field->fieldName()));
+        const auto format = m_displayFormats.find(nameKey(field->fieldName()));
         if (format != m_displayFormats.end())
             field->m_displayFormat = format->second;
         fields.push_back(std::move(field));
@@ -209,7 +208,7 @@ void Query::detachFromDatabase() {
 void Query::execSQL() {
     engine::Connection& connection = database().connection();
     const std::string& sql = statementText();
-    m_rowsAffected = connection.execute(sql, engineParams(parameterNames(connection), m_params));
+    m_rowsAffected = connection.execute(sql, engineParams(parameters(connection), m_params));
 }
 
 // ---- fields
@@ -245,7 +244,7 @@ QStringList Query::fieldNames() const {
 }
 
 void Query::setDisplayFormat(const QString& fieldName, const QString& mask) {
-    m_displayFormats[upper(fieldName)] = mask;
+    m_displayFormats[nameKey(fieldName)] = mask;
     if (Field* field = findField(fieldName))
         field->m_displayFormat = mask;
 }
@@ -303,8 +302,23 @@ void Query::moveTo(int index) {
     if (index == m_current)
         return;
     m_current = index;
-    emit recordChanged();
+    if (m_controlsDisabled > 0)
+        m_movedWhileDisabled = true;
+    else
+        emit recordChanged();
     fireAfterScroll();
+}
+
+Query::ControlsDisabled::ControlsDisabled(Query& query)
+    : m_query(&query) {
+    ++query.m_controlsDisabled;
+}
+
+Query::ControlsDisabled::~ControlsDisabled() {
+    if (!m_query || --m_query->m_controlsDisabled > 0)
+        return;
+    if (std::exchange(m_query->m_movedWhileDisabled, false))
+        emit m_query->recordChanged();
 }
 
 void Query::fireAfterScroll() {

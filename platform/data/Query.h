@@ -22,6 +22,7 @@ namespace platform::data {
 
 class Database;
 class DataSource;
+struct StatementParameter;
 
 // A query on a named database: SQL as a list of lines, named parameters, the whole result held in
 // memory. Records can be edited in memory (edit, set fields, post or cancel); nothing is written
@@ -106,6 +107,20 @@ public:
     // record's value and needs no text of its own for each. Null outside the records.
     engine::Value engineValueAt(int record, int fieldIndex) const;
 
+    // While a ControlsDisabled lives (they nest), the bound controls are not told of each record the
+    // query moves to, only once of the record it stands on at the end: a screen that walks hundreds of
+    // records in code has its grid follow one move instead of each. After-scroll still runs on each.
+    class ControlsDisabled {
+    public:
+        explicit ControlsDisabled(Query& query);
+        ControlsDisabled(const ControlsDisabled&) = delete;
+        ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+        ~ControlsDisabled();
+
+    private:
+        QPointer<Query> m_query;
+    };
+
     // In-memory editing of the current record.
     void edit();
     void post();
@@ -143,15 +158,15 @@ private:
     void fireAfterScroll();
     void bindAndFetch();
     const std::string& statementText() const;
-    const std::vector<std::string>& parameterNames(const engine::Connection& connection) const;
+    const std::vector<StatementParameter>& parameters(const engine::Connection& connection) const;
     void detachFromDatabase();
 
     QString m_databaseName;
     QStringList m_sql;
     mutable QStringList m_statementLines; // the lines m_statementText was made of
     mutable std::string m_statementText;
-    mutable std::optional<std::vector<std::string>> m_parameterNames; // of m_statementText
-    std::map<QString, QVariant> m_params;                             // upper-case names
+    mutable std::optional<std::vector<StatementParameter>> m_parameters; // of m_statementText
+    std::map<QString, QVariant> m_params;                                // upper-case names
     State m_state = State::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
     std::unordered_map<QString, int> m_fieldIndexByName; // upper-case names
@@ -173,6 +188,8 @@ private:
     const NumberIndex& numberIndex(int fieldIndex);
     QPointer<Database> m_attachedTo;
     long long m_rowsAffected = 0;
+    int m_controlsDisabled = 0;
+    bool m_movedWhileDisabled = false;
 };
 
 } // namespace platform::data

@@ -1,5 +1,6 @@
 #include "platform/data/ValueConversion.h"
 
+#include "platform/core/NameKey.h"
 #include "platform/data/Field.h"
 
 namespace platform::data {
@@ -46,15 +47,23 @@ engine::Value toEngineValue(const QVariant& value) {
     return value.isNull() ? engine::Value() : engine::Value(value.toString().toStdString());
 }
 
-engine::Params engineParams(const std::vector<std::string>& parameterNames,
+std::vector<StatementParameter> statementParameters(const std::vector<std::string>& engineNames) {
+    std::vector<StatementParameter> parameters;
+    parameters.reserve(engineNames.size());
+    for (const std::string& name : engineNames)
+        parameters.push_back({name, nameKey(QString::fromStdString(name))});
+    return parameters;
+}
+
+engine::Params engineParams(const std::vector<StatementParameter>& parameters,
                             const std::map<QString, QVariant>& values) {
     engine::Params params;
     if (values.empty())
         return params;
-    for (const std::string& name : parameterNames) {
-        const auto found = values.find(QString::fromStdString(name).toUpper());
+    for (const StatementParameter& parameter : parameters) {
+        const auto found = values.find(parameter.key);
         if (found != values.end())
-            params.set(name, toEngineValue(found->second));
+            params.set(parameter.name, toEngineValue(found->second));
     }
     return params;
 }

@@ -9,6 +9,8 @@
 #include <QVariant>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace platform::data {
 
@@ -17,8 +19,16 @@ engine::Value toEngineValue(const QVariant& value);
 QDateTime toDateTime(const engine::DateTime& value);
 engine::DateTime toEngineDateTime(const QDateTime& value);
 
+// A parameter the statement uses: its name for the engine and the key of the query's values. A screen
+// runs the same statement once per line it releases; the key is made once per statement, not per run.
+struct StatementParameter {
+    std::string name;
+    QString key; // upper-case
+};
+std::vector<StatementParameter> statementParameters(const std::vector<std::string>& engineNames);
+
 // Binds the parameters the statement uses; a name never set is left unbound, so the engine reports it.
-engine::Params engineParams(const std::vector<std::string>& parameterNames,
+engine::Params engineParams(const std::vector<StatementParameter>& parameters,
                             const std::map<QString, QVariant>& values);
 
 } // namespace platform::data

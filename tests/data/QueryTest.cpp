@@ -244,7 +244,7 @@ TEST_F(QueryTest, ParametersByNameOfAnyCaseTypedByTheirSetter) {
          QStringLiteral("ORDER BY ID")});
     query.paramByName(QStringLiteral("ID")).setAsFloat(1);
     query.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("dois"));
-    query.paramByName(QStringLiteral("DESDE")).setAsDate(QDate(2024, 3, 1));
+    query.paramByName(QStringLiteral(" Desde ")).setAsDate(QDate(2024, 3, 1));
     query.paramByName(QStringLiteral("unused")).setAsString(QStringLiteral("ignored"));
     query.open();
     QStringList names;
@@ -288,6 +288,35 @@ TEST_F(QueryTest, ADataSourceRelaysTheQueryToBoundControls) {
     EXPECT_EQ(data.at(0).at(0).toInt(), 1);
     EXPECT_EQ(data.at(0).at(1).toInt(), 1);
     EXPECT_GE(state.count(), 1);
+}
+
+// A walk in code with the controls held back: after-scroll on every move, the controls told once, by
+// the outermost hold, and only when the record changed.
+TEST_F(QueryTest, HeldBackControlsFollowOnceToWhereTheWalkEnds) {
+    platform::data::DataSource source;
+    source.setDataSet(&query);
+    openLots();
+    events.clear();
+    QSignalSpy record(&source, &platform::data::DataSource::recordChanged);
+    {
+        const Query::ControlsDisabled walk(query);
+        {
+            const Query::ControlsDisabled inner(query);
+            query.next();
+        }
+        query.locate(QStringLiteral("ID"), 3);
+        EXPECT_EQ(record.count(), 0);
+    }
+    EXPECT_EQ(record.count(), 1);
+    EXPECT_EQ(query.recNo(), 3);
+    EXPECT_EQ(events, (std::vector<std::string>{"scroll 2", "scroll 3"}));
+    {
+        const Query::ControlsDisabled still(query);
+        query.last();
+    }
+    EXPECT_EQ(record.count(), 1);
+    query.first();
+    EXPECT_EQ(record.count(), 2);
 }
 
 TEST_F(QueryTest, AnErrorInAfterOpenLeavesTheQueryOpenAndReachesTheCaller) {
