@@ -75,6 +75,19 @@ const Case cases[] = {
      "SELECT DECODE(1, '1', 'sim', 'nao'), DECODE('01', 1, 'um'), DECODE(ID, 1, 'um', '2', 'dois'), "
      "DECODE(NULL, NULL, 'nulo') FROM PRECO WHERE ID = 2", "sim|um|dois|nulo"},
     {"DecodeOfATextAgainstANumber", "SELECT DECODE('a', 1, 'um') FROM DUAL", "ORA-01722"},
+    // A text compared with a number is compared as a number, as Oracle converts it.
+    {"TextComparedWithANumber",
+     "SELECT CASE WHEN 1 = '1' THEN 'a' END || CASE WHEN '01' = 1 THEN 'b' END || CASE WHEN '10' > 9 THEN 'c' END "
+     "|| CASE WHEN SUBSTR('X7', 2) = 7 THEN 'd' END || CASE WHEN LENGTH('abc') <> '3' THEN 'X' END || "
+     "CASE WHEN TO_CHAR(2024) = 2024 THEN 'e' END || CASE WHEN -1 = '-1' THEN 'f' END FROM DUAL", "abcdef"},
+    {"TextInAListOfNumbers",
+     "SELECT CASE WHEN 1 IN ('1', '2') THEN 'a' END || CASE WHEN '2' IN (1, 2) THEN 'b' END || "
+     "CASE WHEN '3' NOT IN (1, 2) THEN 'c' END || CASE WHEN 'b' IN ('a', 'b') THEN 'd' END FROM DUAL", "abcd"},
+    {"TextBetweenNumbers",
+     "SELECT CASE WHEN '5' BETWEEN 1 AND 10 THEN 'a' END || CASE WHEN 5 BETWEEN '1' AND '10' THEN 'b' END || "
+     "CASE WHEN SUBSTR('A7', 2, 1) NOT BETWEEN 1 AND 5 THEN 'c' END FROM DUAL", "abc"},
+    {"NoNumberComparedWithANumber", "SELECT 1 FROM DUAL WHERE 'a' = 1", "ORA-01722"},
+    {"NoNumberInAListOfNumbers", "SELECT 1 FROM DUAL WHERE 1 IN (2, 'x')", "ORA-01722"},
     {"TruncOfThird", "SELECT TO_CHAR(TRUNC(1/3, 5)), TO_CHAR(TRUNC(2/3, 10)) FROM DUAL", ".33333|.6666666666"},
     // Equal decimals are equal to SQLite however they were computed.
     {"ComputedEqualsLiteral", "SELECT COUNT(*) FROM DUAL WHERE 0.1 + 0.2 = 0.3 AND 1/3 = 2/6 AND 1e20 + 1 = 100000000000000000001", "1"},

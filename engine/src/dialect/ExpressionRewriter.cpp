@@ -433,6 +433,155 @@ void convertComparedTexts(Sequence& level) {
     }
 }
 
+// What an operand beside a comparison is known to be without the schema: a literal, or a call of a
+// function that always gives a number or always a text. A column is of no known type here.
+enum class StaticType { Unknown, Number, Text };
+
+StaticType callType(const Node& name) {
+    if (name.kind != Node::Kind::Name || name.parts.size() != 1 || isReservedWord(name))
+        return StaticType::Unknown;
+    if (name.isAnyWord({"ORVAN_ARITHMETIC", "ORVAN_NUMBER", "TO_NUMBER", "LENGTH", "LENGTHB", "INSTR",
+                        "INSTRB", "ABS", "MOD", "FLOOR", "CEIL", "SIGN", "COUNT", "ASCII"}))
+        return StaticType::Number;
+    if (name.isAnyWord({"CONCAT", "SUBSTR", "SUBSTRB", "TO_CHAR", "UPPER", "LOWER", "INITCAP", "LTRIM",
+                        "RTRIM", "TRIM", "LPAD", "RPAD", "REPLACE", "TRANSLATE"}))
+        return StaticType::Text;
+    return StaticType::Unknown;
+}
+
+StaticType literalOrCallType(const Sequence& level, std::size_t first, std::size_t last) {
+    if (first == last) {
+        if (level[first].kind == Node::Kind::Number)
+            return StaticType::Number;
+        return level[first].kind == Node::Kind::String ? StaticType::Text : StaticType::Unknown;
+    }
+    if (last == first + 1 && level[last].kind == Node::Kind::Group)
+        return callType(level[first]);
+    return StaticType::Unknown;
+}
+
+// The operand that ends at `last` when it is a literal or a call (not one over a window). Sets `first`.
+StaticType typeOfOperandEndingAt(const Sequence& level, std::size_t last, std::size_t& first) {
+    first = last;
+    if (level[last].kind == Node::Kind::Group && last > 0)
+        first = last - 1;
+    return literalOrCallType(level, first, last);
+}
+
+StaticType typeOfOperandStartingAt(const Sequence& level, std::size_t first, std::size_t& last) {
+    if (level[first].isSymbol("-") && first + 1 < level.size() &&
+        level[first + 1].kind == Node::Kind::Number) {
+        last = first + 1;
+        return StaticType::Number;
+    }
+    last = first + 1 < level.size() && level[first + 1].kind == Node::Kind::Group ? first + 1 : first;
+    if (last + 1 < level.size() && level[last + 1].isWord("OVER"))
+        return StaticType::Unknown;
+    return literalOrCallType(level, first, last);
+}
+
+// Nodes first..last become one: TO_NUMBER of them. Returns how many nodes fewer the sequence holds.
+std::size_t toNumber(Sequence& level, std::size_t first, std::size_t last) {
+    Sequence operand(std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(first)),
+                     std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(last + 1)));
+    level.erase(level.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                level.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    level[first] = Node::group(functionCall("to_number", std::move(operand)));
+    return last - first;
+}
+
+// The items of an IN list (not a sub-query): their types, and the texts among them converted when the
+// tested value is a number. Gives whether a number is among them.
+bool convertInList(Sequence& items, bool numberTested) {
+    if (!items.empty() && items[0].isAnyWord({"SELECT", "WITH"}))
+        return false;
+    bool numbers = false;
+    for (std::size_t first = 0; first < items.size();) {
+        std::size_t last = 0;
+        const StaticType type = typeOfOperandStartingAt(items, first, last);
+        const bool whole = last + 1 == items.size() || items[last + 1].isSymbol(",");
+        if (whole && type == StaticType::Number)
+            numbers = true;
+        else if (whole && type == StaticType::Text && numberTested)
+            last -= toNumber(items, first, last);
+        while (last + 1 < items.size() && !items[last + 1].isSymbol(","))
+            ++last;
+        first = last + 2;
+    }
+    return numbers;
+}
+
+bool isOperatorSymbol(const Node& node) {
+    return node.isSymbol("||") || node.isSymbol("+") || node.isSymbol("-") || node.isSymbol("*") ||
+           node.isSymbol("/");
+}
+
+// Oracle compares a text with a number as numbers, converting the text ('1' = 1 holds, '01' = 1 too,
+// 'a' = 1 is ORA-01722); SQLite would compare them as different values. Where both sides' types are
+// known without the schema (a literal, or a call of a function of one result type), the text side goes
+// through TO_NUMBER: beside a comparison, in an IN list and between the bounds of BETWEEN.
+// Run twice on a level: before its operators are folded into calls (a comparison inside a CASE moves
+// with it into such a call, a level no pass reaches), where an operand beside an operator is part of a
+// longer one and left alone; and after, where "'1' || '0' = 10" is one call beside the comparison.
+void convertTextsComparedWithNumbers(Sequence& level, bool operatorsFolded) {
+    // Whether the operands first..last are parts of longer ones; a sign before a number is its own.
+    const auto extended = [&](std::size_t first, StaticType type, std::size_t last) {
+        if (operatorsFolded)
+            return false;
+        if (last + 1 < level.size() && isOperatorSymbol(level[last + 1]))
+            return true;
+        if (first == 0 || !isOperatorSymbol(level[first - 1]))
+            return false;
+        const bool sign = (level[first - 1].isSymbol("-") || level[first - 1].isSymbol("+")) &&
+                          (first == 1 || level[first - 2].kind == Node::Kind::Symbol ||
+                           (isReservedWord(level[first - 2]) && !level[first - 2].isWord("END")));
+        return !(sign && type == StaticType::Number);
+    };
+    for (std::size_t i = 1; i + 1 < level.size(); ++i) {
+        const bool negated = level[i - 1].isWord("NOT") && i >= 2;
+        const std::size_t leftLast = negated ? i - 2 : i - 1;
+        std::size_t leftFirst = 0, rightLast = 0;
+        if (isComparison(level[i])) {
+            const StaticType left = typeOfOperandEndingAt(level, i - 1, leftFirst);
+            const StaticType right = typeOfOperandStartingAt(level, i + 1, rightLast);
+            if (extended(leftFirst, left, rightLast))
+                continue;
+            if (left == StaticType::Number && right == StaticType::Text)
+                toNumber(level, i + 1, rightLast);
+            else if (left == StaticType::Text && right == StaticType::Number)
+                i -= toNumber(level, leftFirst, i - 1);
+        } else if (level[i].isWord("IN") && level[i + 1].kind == Node::Kind::Group) {
+            const StaticType left = typeOfOperandEndingAt(level, leftLast, leftFirst);
+            if (extended(leftFirst, left, i + 1))
+                continue;
+            if (convertInList(level[i + 1].children, left == StaticType::Number) && left == StaticType::Text)
+                i -= toNumber(level, leftFirst, leftLast);
+        } else if (level[i].isWord("BETWEEN")) {
+            const StaticType left = typeOfOperandEndingAt(level, leftLast, leftFirst);
+            std::size_t lowLast = 0, highLast = 0;
+            const StaticType low = typeOfOperandStartingAt(level, i + 1, lowLast);
+            if (lowLast + 2 >= level.size() || !level[lowLast + 1].isWord("AND"))
+                continue;
+            const StaticType high = typeOfOperandStartingAt(level, lowLast + 2, highLast);
+            if (extended(leftFirst, left, highLast))
+                continue;
+            if (left == StaticType::Number) {
+                if (high == StaticType::Text)
+                    toNumber(level, lowLast + 2, highLast);
+                if (low == StaticType::Text)
+                    toNumber(level, i + 1, lowLast);
+            } else if (left == StaticType::Text &&
+                       (low == StaticType::Number || high == StaticType::Number)) {
+                if (high == StaticType::Text)
+                    toNumber(level, lowLast + 2, highLast);
+                if (low == StaticType::Text)
+                    toNumber(level, i + 1, lowLast);
+                i -= toNumber(level, leftFirst, leftLast);
+            }
+        }
+    }
+}
+
 // Oracle matches a date with LIKE as the text NLS_DATE_FORMAT makes of it: the left operand of
 // [NOT] LIKE goes through orvan_like_operand, which leaves any other value as it is.
 void matchDatesAsText(Sequence& level) {
@@ -551,9 +700,11 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
         }
     }
     orderNullsAsOracle(level);
+    convertTextsComparedWithNumbers(level, false);
     rewriteOperators(level);
     matchDatesAsText(level);
     convertComparedTexts(level);
+    convertTextsComparedWithNumbers(level, true);
 }
 
 } // namespace engine::dialect
