@@ -5,6 +5,10 @@
 #include "ConnectionImpl.h"
 #include "ValueConversion.h"
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace engine {
 
 ResultStream::ResultStream(std::shared_ptr<ConnectionImpl> session,
@@ -67,29 +71,42 @@ Value ResultStream::value(int column) const {
     return read(column);
 }
 
-Value ResultStream::read(int column) const {
-    sqlite3_stmt* statement = m_statement->handle;
+namespace {
+
+// The cell at `column` of the current row, handed to `make` as the arguments of the value it becomes:
+// the reader of one value returns it, the reader of a row builds it in the row's own place, so that
+// a text is copied once, from SQLite's buffer into the value, and nothing is moved after.
+template <typename Make>
+decltype(auto) typedCell(sqlite3_stmt* statement, const std::vector<bool>& dateColumns, int column,
+                         Make&& make) {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return integerValue(sqlite3_column_int64(statement, column));
+        return make(integerValue(sqlite3_column_int64(statement, column)));
     case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(statement, column));
+        return make(sqlite3_column_double(statement, column));
     case SQLITE_NULL:
-        return Value();
+        return make();
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         const std::string_view view(text ? text : "",
                                     static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
         // A date column may hold a date without its time part; any column may hold a stored date.
-        if (isStoredDateTime(view) ||
-            (m_shape->dateColumns[static_cast<std::size_t>(column)] && view.size() >= 10)) {
+        if (isStoredDateTime(view) || (dateColumns[static_cast<std::size_t>(column)] && view.size() >= 10)) {
             DateTime dateTime;
             if (DateTime::parseIso(view, dateTime))
-                return Value(dateTime);
+                return make(dateTime);
         }
-        return Value(std::string(view));
+        return make(view);
     }
     }
+}
+
+} // namespace
+
+Value ResultStream::read(int column) const {
+    return typedCell(m_statement->handle, m_shape->dateColumns, column, [](auto&&... arguments) {
+        return Value(std::forward<decltype(arguments)>(arguments)...);
+    });
 }
 
 std::vector<Value> ResultStream::row() const {
@@ -102,8 +119,11 @@ std::vector<Value> ResultStream::row() const {
 void ResultStream::appendRow(std::vector<Value>& out) const {
     requireRow(m_onRow);
     const int columns = columnCount();
+    const auto emplace = [&out](auto&&... arguments) {
+        out.emplace_back(std::forward<decltype(arguments)>(arguments)...);
+    };
     for (int column = 0; column < columns; ++column)
-        out.push_back(read(column));
+        typedCell(m_statement->handle, m_shape->dateColumns, column, emplace);
 }
 
 } // namespace engine

@@ -46,6 +46,9 @@ public:
         : m_data(std::move(text)) {}
     Value(const char* text)
         : m_data(std::string(text)) {}
+    // A text copied once, from wherever it lies (a reader builds its values from the database's buffer).
+    explicit Value(std::string_view text)
+        : m_data(std::in_place_type<std::string>, text) {}
     Value(DateTime dateTime)
         : m_data(dateTime) {}
     // A number; number() gives the nearest double, text() and a bound parameter keep every digit.
