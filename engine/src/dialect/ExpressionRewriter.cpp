@@ -400,16 +400,24 @@ Node nlsOperand(const Sequence& level, std::size_t first, std::size_t last, Node
     return Node::group(std::move(call)); // one node, so that the level keeps its shape
 }
 
+// The first node of the operand that ends at `last`, taken as one node or a name and its group.
+std::size_t callOrNodeStart(const Sequence& level, std::size_t last) {
+    return level[last].kind == Node::Kind::Group && last > 0 ? last - 1 : last;
+}
+
+// The last node of the operand that starts at `first`, taken as one node or a name and its group.
+std::size_t callOrNodeEnd(const Sequence& level, std::size_t first) {
+    return first + 1 < level.size() && level[first + 1].kind == Node::Kind::Group ? first + 1 : first;
+}
+
 // The operand that ends at `last`: a name, or a name and its argument group. Sets `first`.
 bool operandEndingAt(const Sequence& level, std::size_t last, std::size_t& first) {
-    first = last;
-    if (level[last].kind == Node::Kind::Group && last > 0)
-        first = last - 1;
+    first = callOrNodeStart(level, last);
     return repeatableOperand(level, first, last);
 }
 
 bool operandStartingAt(const Sequence& level, std::size_t first, std::size_t& last) {
-    last = first + 1 < level.size() && level[first + 1].kind == Node::Kind::Group ? first + 1 : first;
+    last = callOrNodeEnd(level, first);
     return repeatableOperand(level, first, last);
 }
 
@@ -462,9 +470,7 @@ StaticType literalOrCallType(const Sequence& level, std::size_t first, std::size
 
 // The operand that ends at `last` when it is a literal or a call (not one over a window). Sets `first`.
 StaticType typeOfOperandEndingAt(const Sequence& level, std::size_t last, std::size_t& first) {
-    first = last;
-    if (level[last].kind == Node::Kind::Group && last > 0)
-        first = last - 1;
+    first = callOrNodeStart(level, last);
     return literalOrCallType(level, first, last);
 }
 
@@ -474,7 +480,7 @@ StaticType typeOfOperandStartingAt(const Sequence& level, std::size_t first, std
         last = first + 1;
         return StaticType::Number;
     }
-    last = first + 1 < level.size() && level[first + 1].kind == Node::Kind::Group ? first + 1 : first;
+    last = callOrNodeEnd(level, first);
     if (last + 1 < level.size() && level[last + 1].isWord("OVER"))
         return StaticType::Unknown;
     return literalOrCallType(level, first, last);
