@@ -155,11 +155,6 @@ constexpr std::size_t monthNameWidth = 9;      // SEPTEMBER, FEVEREIRO
 constexpr std::size_t englishDayWidth = 9;     // WEDNESDAY
 constexpr std::size_t portugueseDayWidth = 13; // SEGUNDA-FEIRA
 
-std::size_t characterCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // "Month" and "Day" capitalise each word: Segunda-Feira, as Oracle writes it.
 std::string inCase(const std::string& upperName, LetterCase letterCase) {
     if (letterCase == LetterCase::Upper)
@@ -177,8 +172,9 @@ std::string inCase(const std::string& upperName, LetterCase letterCase) {
 }
 
 std::string padded(std::string name, const DateItem& item, std::size_t width) {
-    if (!item.fillMode && characterCount(name) < width)
-        name.append(width - characterCount(name), ' ');
+    const auto characters = static_cast<std::size_t>(characterCount(name));
+    if (!item.fillMode && characters < width)
+        name.append(width - characters, ' ');
     return inCase(name, item.letterCase);
 }
 

@@ -111,10 +111,7 @@ void castTextFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         std::string text = implicitText(argv[0], nlsOf(context));
         const long long limit = sqlite3_value_int64(argv[1]);
         const bool characters = textOf(argv[2]) == "C";
-        const auto length = static_cast<long long>(
-            characters ? static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
-                                                                [](char c) { return (c & 0xC0) != 0x80; }))
-                       : text.size());
+        const auto length = characters ? characterCount(text) : static_cast<long long>(text.size());
         if (length > limit)
             throw Error(25137, "Data value out of range");
         if (sqlite3_value_int(argv[3]))

@@ -68,12 +68,6 @@ std::vector<std::size_t> characterOffsets(const std::string& text) {
     return offsets;
 }
 
-// SUBSTR runs on most rows of a screen's statement: positions are counted, not tabled.
-long long characterCount(std::string_view text) {
-    return std::count_if(text.begin(), text.end(),
-                         [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
-}
-
 // The byte offset `characters` UTF-8 characters after the character starting at byte `at`.
 std::size_t advanceCharacters(std::string_view text, std::size_t at, long long characters) {
     for (; characters > 0 && at < text.size(); --characters) {
@@ -222,12 +216,9 @@ void lengthFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         sqlite3_result_int(context, sqlite3_value_bytes(argv[0]));
         return;
     default: {
-        const auto* text = sqlite3_value_text(argv[0]);
-        const int bytes = sqlite3_value_bytes(argv[0]);
-        sqlite3_int64 characters = 0;
-        for (int i = 0; i < bytes; ++i)
-            characters += (text[i] & 0xC0) != 0x80;
-        sqlite3_result_int64(context, characters);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(argv[0]));
+        sqlite3_result_int64(context, characterCount(std::string_view(text, bytes)));
     }
     }
 }
