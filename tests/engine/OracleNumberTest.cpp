@@ -73,7 +73,8 @@ const Case cases[] = {
     // DECODE compares in its first search's type.
     {"DecodeComparesInTheFirstSearchType",
      "SELECT DECODE(1, '1', 'sim', 'nao'), DECODE('01', 1, 'um'), DECODE(ID, 1, 'um', '2', 'dois'), "
-     "DECODE(NULL, NULL, 'nulo') FROM PRECO WHERE ID = 2", "sim|um|dois|nulo"},
+     "DECODE(NULL, NULL, 'nulo'), DECODE(1, TO_CHAR(1), 'texto'), DECODE('7', LENGTH('abcdefg'), 'sete') "
+     "FROM PRECO WHERE ID = 2", "sim|um|dois|nulo|texto|sete"},
     {"DecodeOfATextAgainstANumber", "SELECT DECODE('a', 1, 'um') FROM DUAL", "ORA-01722"},
     // A text compared with a number is compared as a number, as Oracle converts it.
     {"TextComparedWithANumber",

@@ -76,19 +76,39 @@ Sequence functionCall(std::string name, Sequence arguments = {}) {
     return {Node::word(std::move(name)), Node::group(std::move(arguments))};
 }
 
-// The conversion DECODE applies to its expression and searches: to the type of the first search,
-// when that is a number or a text literal; SQLite alone would compare 1 with '1' as different values.
-// A bare column is left to SQLite's affinity, which converts the search to the column's type: right
-// for the everyday DECODE(column, 'V', ...), and no function call on every row of a large result.
-enum class DecodeType { Unknown, Number, Text };
+// What an expression is known to be without the schema: a literal, or a call of a function that always
+// gives a number or always a text. A column is of no known type here.
+enum class StaticType { Unknown, Number, Text };
 
-DecodeType literalType(const Sequence& piece) {
-    if ((piece.size() == 1 && piece[0].kind == Node::Kind::Number) ||
-        (piece.size() == 2 && piece[0].isSymbol("-") && piece[1].kind == Node::Kind::Number))
-        return DecodeType::Number;
-    if (piece.size() == 1 && piece[0].kind == Node::Kind::String && !piece[0].text.empty())
-        return DecodeType::Text; // '' is NULL, of no type
-    return DecodeType::Unknown;
+StaticType callType(const Node& name) {
+    if (name.kind != Node::Kind::Name || name.parts.size() != 1 || isReservedWord(name))
+        return StaticType::Unknown;
+    if (name.isAnyWord({"ORVAN_ARITHMETIC", "ORVAN_NUMBER", "TO_NUMBER", "LENGTH", "LENGTHB", "INSTR",
+                        "INSTRB", "ABS", "MOD", "FLOOR", "CEIL", "SIGN", "COUNT", "ASCII"}))
+        return StaticType::Number;
+    if (name.isAnyWord({"CONCAT", "SUBSTR", "SUBSTRB", "TO_CHAR", "UPPER", "LOWER", "INITCAP", "LTRIM",
+                        "RTRIM", "TRIM", "LPAD", "RPAD", "REPLACE", "TRANSLATE"}))
+        return StaticType::Text;
+    return StaticType::Unknown;
+}
+
+StaticType literalOrCallType(const Sequence& level, std::size_t first, std::size_t last) {
+    if (first == last) {
+        if (level[first].kind == Node::Kind::Number)
+            return StaticType::Number;
+        const bool text = level[first].kind == Node::Kind::String && !level[first].text.empty();
+        return text ? StaticType::Text : StaticType::Unknown; // '' is NULL, of no type
+    }
+    if (last == first + 1 && level[last].kind == Node::Kind::Group)
+        return callType(level[first]);
+    return StaticType::Unknown;
+}
+
+// The type of a whole expression: a literal (a signed number too) or such a call.
+StaticType expressionType(const Sequence& piece) {
+    if (piece.size() == 2 && piece[0].isSymbol("-") && piece[1].kind == Node::Kind::Number)
+        return StaticType::Number;
+    return piece.empty() ? StaticType::Unknown : literalOrCallType(piece, 0, piece.size() - 1);
 }
 
 // SUM, COUNT or AVG (over a window or not), or NVL (COALESCE) of a column and a number: taken for a
@@ -106,10 +126,14 @@ bool numericExpression(const Sequence& piece) {
            arguments[1].size() == 1 && arguments[1][0].kind == Node::Kind::Number;
 }
 
-Node decodeOperand(const Sequence& piece, DecodeType type) {
-    if (type == DecodeType::Unknown || literalType(piece) == type)
+// The conversion DECODE applies to its expression and searches: to the type of the first search,
+// when that is known (a literal or a call of one result type); SQLite alone would compare 1 with '1' as
+// different values. A bare column is left to SQLite's affinity, which converts the search to the
+// column's type: right for the everyday DECODE(column, 'V', ...), and no function call on every row.
+Node decodeOperand(const Sequence& piece, StaticType type) {
+    if (type == StaticType::Unknown || expressionType(piece) == type)
         return Node::group(piece);
-    return Node::group(functionCall(type == DecodeType::Number ? "to_number" : "to_char", piece));
+    return Node::group(functionCall(type == StaticType::Number ? "to_number" : "to_char", piece));
 }
 
 // DECODE(expr, search1, result1, ..., [default]) as CASE WHEN expr IS search ...: IS makes a NULL
@@ -120,9 +144,9 @@ Sequence decodeAsCase(const Node& arguments) {
         throw Error(938, "not enough arguments for function (DECODE)");
     const bool column =
         pieces[0].size() == 1 && pieces[0][0].kind == Node::Kind::Name && !isReservedWord(pieces[0][0]);
-    DecodeType type = column ? DecodeType::Unknown : literalType(pieces[1]);
-    if (type == DecodeType::Number && numericExpression(pieces[0]))
-        type = DecodeType::Unknown;
+    StaticType type = column ? StaticType::Unknown : expressionType(pieces[1]);
+    if (type == StaticType::Number && numericExpression(pieces[0]))
+        type = StaticType::Unknown;
     const Node expression = decodeOperand(pieces[0], type);
     Sequence out{Node::word("CASE")};
     std::size_t at = 1;
@@ -439,33 +463,6 @@ void convertComparedTexts(Sequence& level) {
             }
         }
     }
-}
-
-// What an operand beside a comparison is known to be without the schema: a literal, or a call of a
-// function that always gives a number or always a text. A column is of no known type here.
-enum class StaticType { Unknown, Number, Text };
-
-StaticType callType(const Node& name) {
-    if (name.kind != Node::Kind::Name || name.parts.size() != 1 || isReservedWord(name))
-        return StaticType::Unknown;
-    if (name.isAnyWord({"ORVAN_ARITHMETIC", "ORVAN_NUMBER", "TO_NUMBER", "LENGTH", "LENGTHB", "INSTR",
-                        "INSTRB", "ABS", "MOD", "FLOOR", "CEIL", "SIGN", "COUNT", "ASCII"}))
-        return StaticType::Number;
-    if (name.isAnyWord({"CONCAT", "SUBSTR", "SUBSTRB", "TO_CHAR", "UPPER", "LOWER", "INITCAP", "LTRIM",
-                        "RTRIM", "TRIM", "LPAD", "RPAD", "REPLACE", "TRANSLATE"}))
-        return StaticType::Text;
-    return StaticType::Unknown;
-}
-
-StaticType literalOrCallType(const Sequence& level, std::size_t first, std::size_t last) {
-    if (first == last) {
-        if (level[first].kind == Node::Kind::Number)
-            return StaticType::Number;
-        return level[first].kind == Node::Kind::String ? StaticType::Text : StaticType::Unknown;
-    }
-    if (last == first + 1 && level[last].kind == Node::Kind::Group)
-        return callType(level[first]);
-    return StaticType::Unknown;
 }
 
 // The operand that ends at `last` when it is a literal or a call (not one over a window). Sets `first`.
