@@ -1,6 +1,7 @@
 #include "AggregateFunctions.h"
 
 #include "RowFunctions.h"
+#include "SqlNumbers.h"
 #include "SqlValues.h"
 
 #include "engine/Value.h"
@@ -93,13 +94,17 @@ void medianValue(sqlite3_context* context) {
         }
         const std::size_t count = state->values.size();
         auto middle = std::next(state->values.begin(), static_cast<std::ptrdiff_t>((count - 1) / 2));
-        double median = *middle;
-        if (count % 2 == 0)
-            median = (median + *std::next(middle)) / 2;
-        if (state->dates)
-            sqlvalues::resultText(context, DateTime::fromDays(median).toIso());
-        else
-            sqlvalues::resultNumber(context, median);
+        if (state->dates) {
+            const double days = count % 2 == 0 ? (*middle + *std::next(middle)) / 2 : *middle;
+            sqlvalues::resultText(context, DateTime::fromDays(days).toIso());
+        } else if (count % 2 == 0) {
+            // The mean of the two middle values in decimals: MEDIAN of 0.1 and 0.2 is .15.
+            const OracleNumber sum =
+                sqlnumbers::numberOfDouble(*middle) + sqlnumbers::numberOfDouble(*std::next(middle));
+            sqlnumbers::resultNumber(context, sum.dividedBy(OracleNumber::fromInteger(2)));
+        } else {
+            sqlvalues::resultNumber(context, *middle); // the value as it came, digits and all
+        }
     });
 }
 

@@ -159,6 +159,11 @@ void ConnectionImpl::runPrepared(const std::string& sql) {
     giveBack(std::move(statement));
 }
 
+int ConnectionImpl::step(PreparedStatement& statement) {
+    const LongNumbers::Stepping stepping(m_functions.longNumbers);
+    return sqlite3_step(statement.handle);
+}
+
 bool ConnectionImpl::inTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
 }
@@ -202,13 +207,14 @@ std::unique_ptr<PreparedStatement> ConnectionImpl::prepare(const Translation& tr
     return statement;
 }
 
-void ConnectionImpl::bind(PreparedStatement& statement, const Params& params) const {
+void ConnectionImpl::bind(PreparedStatement& statement, const Params& params) {
+    m_functions.longNumbers.startStatement(m_db);
     const auto& names = statement.shape->parameterNames;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const Value* value = params.find(names[i]);
         if (!value)
             throw Error(Error::NotAllVariablesBound, "not all variables bound (:" + names[i] + ")");
-        bindValue(statement.handle, static_cast<int>(i + 1), *value);
+        bindValue(statement.handle, static_cast<int>(i + 1), *value, m_functions.longNumbers);
     }
 }
 
@@ -222,7 +228,7 @@ long long ConnectionImpl::runToEnd(const Translation& translation, std::size_t i
     bind(*statement, params);
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW)
-        rc = sqlite3_step(statement->handle);
+        rc = step(*statement);
     if (rc != SQLITE_DONE) {
         Error error = errorOf(rc, translation.actions[index], translation.targetTables[index]);
         giveBack(std::move(statement));
@@ -262,7 +268,7 @@ std::unique_ptr<RowStream> ConnectionImpl::query(const std::string& sql, const P
     }
     auto statement = prepare(*translation, 0);
     bind(*statement, params);
-    const int rc = sqlite3_step(statement->handle);
+    const int rc = step(*statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         Error error = errorOf(rc, translation->actions[0], translation->targetTables[0]);
         giveBack(std::move(statement));

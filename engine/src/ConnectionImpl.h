@@ -41,6 +41,10 @@ public:
     long long execute(const std::string& sql, const Params& params) override;
     std::vector<std::string> parameterNames(const std::string& sql) const override;
 
+    // One step of a statement of this session, the SQL functions it calls knowing the session's numbers.
+    int step(PreparedStatement& statement);
+    // The digits of the numbers the session's statements hand on as doubles.
+    LongNumbers& longNumbers() { return m_functions.longNumbers; }
     void giveBack(std::unique_ptr<PreparedStatement> statement);
     Error errorOf(int rc, Translation::Action action, const std::string& targetTable) const;
 
@@ -54,7 +58,8 @@ private:
     void runSql(const char* sql);
     void runPrepared(const std::string& sql); // kept prepared: a block's own transaction steps
     std::unique_ptr<PreparedStatement> prepare(const Translation& translation, std::size_t index);
-    void bind(PreparedStatement& statement, const Params& params) const;
+    // Before a statement's first step: its parameters, and a fresh start for the session's numbers.
+    void bind(PreparedStatement& statement, const Params& params);
     long long runBlock(const Translation& translation, const Params& params);
     long long runToEnd(const Translation& translation, std::size_t index, const Params& params);
 

@@ -52,7 +52,7 @@ bool ResultStream::next() {
         return false;
     }
     m_session->requireOpen();
-    const int rc = sqlite3_step(m_statement->handle);
+    const int rc = m_session->step(*m_statement);
     if (rc == SQLITE_ROW) {
         m_onRow = true;
         return true;
@@ -77,13 +77,17 @@ namespace {
 // the reader of one value returns it, the reader of a row builds it in the row's own place, so that
 // a text is copied once, from SQLite's buffer into the value, and nothing is moved after.
 template <typename Make>
-decltype(auto) typedCell(sqlite3_stmt* statement, const std::vector<bool>& dateColumns, int column,
-                         Make&& make) {
+decltype(auto) typedCell(sqlite3_stmt* statement, const std::vector<bool>& dateColumns, LongNumbers& numbers,
+                         int column, Make&& make) {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
         return make(integerValue(sqlite3_column_int64(statement, column)));
-    case SQLITE_FLOAT:
-        return make(sqlite3_column_double(statement, column));
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(statement, column);
+        if (const auto digits = numbers.find(number))
+            return make(numberValue(*digits));
+        return make(number);
+    }
     case SQLITE_NULL:
         return make();
     default: {
@@ -104,9 +108,9 @@ decltype(auto) typedCell(sqlite3_stmt* statement, const std::vector<bool>& dateC
 } // namespace
 
 Value ResultStream::read(int column) const {
-    return typedCell(m_statement->handle, m_shape->dateColumns, column, [](auto&&... arguments) {
-        return Value(std::forward<decltype(arguments)>(arguments)...);
-    });
+    return typedCell(
+        m_statement->handle, m_shape->dateColumns, m_session->longNumbers(), column,
+        [](auto&&... arguments) { return Value(std::forward<decltype(arguments)>(arguments)...); });
 }
 
 std::vector<Value> ResultStream::row() const {
@@ -123,7 +127,7 @@ void ResultStream::appendRow(std::vector<Value>& out) const {
         out.emplace_back(std::forward<decltype(arguments)>(arguments)...);
     };
     for (int column = 0; column < columns; ++column)
-        typedCell(m_statement->handle, m_shape->dateColumns, column, emplace);
+        typedCell(m_statement->handle, m_shape->dateColumns, m_session->longNumbers(), column, emplace);
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "ShortDecimal.h"
 
+#include "LongNumbers.h"
 #include "SqlNumbers.h"
 
 #include <algorithm>
@@ -71,8 +72,12 @@ std::optional<ShortDecimal> ShortDecimal::of(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
         return ShortDecimal(sqlite3_value_int64(value), 0);
-    case SQLITE_FLOAT:
-        return fromDouble(sqlite3_value_double(value));
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_value_double(value);
+        if (const LongNumbers* numbers = LongNumbers::ofRunningStep(); numbers && numbers->holds(number))
+            return std::nullopt; // the double stands for more digits than it holds
+        return fromDouble(number);
+    }
     default:
         return std::nullopt;
     }

@@ -14,13 +14,16 @@ namespace engine {
 // 36 digits) says so, and the caller goes on with OracleNumber.
 class ShortDecimal {
 public:
-    // An INTEGER or a REAL (the shortest decimal that reads back as the double); nullopt otherwise.
+    // An INTEGER or a REAL (the shortest decimal that reads back as the double); nullopt otherwise,
+    // and for a double that stands for a longer number (LongNumbers.h).
     static std::optional<ShortDecimal> of(sqlite3_value* value);
     static std::optional<ShortDecimal> fromDouble(double number);
     static ShortDecimal fromInteger(long long number) { return ShortDecimal(number, 0); }
     ShortDecimal() = default; // zero
 
     bool isZero() const { return m_coefficient == 0; }
+    bool operator==(const ShortDecimal&) const = default; // the same digits: both strip their zeros
+    ShortDecimal negated() const { return ShortDecimal(-m_coefficient, m_exponent); }
     // Each returns false, leaving the value as it was, when the exact result does not fit.
     bool add(const ShortDecimal& other, bool subtract);
     bool multiply(const ShortDecimal& other);

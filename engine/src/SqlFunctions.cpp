@@ -159,11 +159,42 @@ long long wholePlaces(sqlite3_value* value) {
     return *places;
 }
 
+// A number of more digits than its double holds, rounded or truncated where the double lies far from
+// the edge between two results (a half for ROUND, a whole step for TRUNC): the double's own digits
+// give the same result as the number's forty. A price divided and rounded at once, as screens do,
+// needs no digit string this way.
+std::optional<ShortDecimal> cutFarFromTheEdge(sqlite3_value* value, long long places, bool roundUp) {
+    static const double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (sqlite3_value_type(value) != SQLITE_FLOAT || places < 0 || places > 15)
+        return std::nullopt;
+    const double number = sqlite3_value_double(value);
+    const LongNumbers* numbers = LongNumbers::ofRunningStep();
+    if (!numbers || !numbers->holds(number))
+        return std::nullopt;
+    const double scaled = std::fabs(number * powersOfTen[places]);
+    if (!(scaled < 0x1p52))
+        return std::nullopt;
+    // The double lies within seventeen ulps of the number (its nearest, or a free one up to sixteen
+    // beside it), and scaling adds one rounding more: some four thousand ulps from the edge, both lie
+    // on the same side of it.
+    const double fraction = scaled - std::trunc(scaled);
+    const double distance = roundUp ? std::fabs(fraction - 0.5) : std::min(fraction, 1 - fraction);
+    if (distance <= scaled * 0x1p-40 + 0x1p-60)
+        return std::nullopt;
+    auto decimal = ShortDecimal::fromDouble(number);
+    if (!decimal || !decimal->cut(places, roundUp))
+        return std::nullopt;
+    return decimal;
+}
+
 // ROUND (roundUp) or TRUNC of a number at its places, which default to 0.
 void resultCut(sqlite3_context* context, int argc, sqlite3_value** argv, bool roundUp) {
     const long long places = argc > 1 ? wholePlaces(argv[1]) : 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) {
         sqlite3_result_value(context, argv[0]);
+    } else if (const auto cut = cutFarFromTheEdge(argv[0], places, roundUp)) {
+        cut->result(context);
     } else if (auto shortValue = ShortDecimal::of(argv[0]); shortValue && shortValue->cut(places, roundUp)) {
         shortValue->result(context);
     } else {
@@ -486,7 +517,10 @@ bool shortChain(sqlite3_context* context, int argc, sqlite3_value** argv) {
             // A last quotient that does not end leaves the call as a double: no digit strings for it.
             if (!done && i + 3 >= argc) {
                 if (const auto quotient = value->quotientAsDouble(*operand)) {
-                    sqlite3_result_double(context, *quotient);
+                    LongNumbers* numbers = LongNumbers::ofRunningStep();
+                    sqlite3_result_double(context,
+                                          numbers ? numbers->rememberQuotient(*quotient, *value, *operand)
+                                                  : *quotient);
                     return true;
                 }
             }

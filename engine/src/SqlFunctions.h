@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LongNumbers.h"
 #include "NlsFormats.h"
 
 #include <sqlite3.h>
@@ -16,6 +17,7 @@ struct SessionFunctionState {
     std::map<std::string, long long> currentValues; // CURRVAL of each sequence used in this session
     sqlite3_stmt* nextValue = nullptr;
     NlsSettings nls; // set by stored code through orvan_set_nls
+    LongNumbers longNumbers;
 
     void release();
 };

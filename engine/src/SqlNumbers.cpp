@@ -2,6 +2,8 @@
 
 #include "engine/Error.h"
 
+#include "LongNumbers.h"
+
 namespace engine::sqlnumbers {
 
 std::optional<OracleNumber> storedNumber(sqlite3_value* value) {
@@ -9,10 +11,18 @@ std::optional<OracleNumber> storedNumber(sqlite3_value* value) {
     case SQLITE_INTEGER:
         return OracleNumber::fromInteger(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
-        return OracleNumber::fromDouble(sqlite3_value_double(value));
+        return numberOfDouble(sqlite3_value_double(value));
     default:
         return std::nullopt;
     }
+}
+
+OracleNumber numberOfDouble(double travelling) {
+    if (LongNumbers* numbers = LongNumbers::ofRunningStep()) {
+        if (auto digits = numbers->find(travelling))
+            return *std::move(digits);
+    }
+    return OracleNumber::fromDouble(travelling);
 }
 
 OracleNumber numberArgument(sqlite3_value* value) {
@@ -32,8 +42,13 @@ void resultNumber(sqlite3_context* context, const OracleNumber& number) {
         sqlite3_result_int64(context, *whole);
     } else {
         // Past fifteen digits the nearest double: any form of our own for the digits would be a blob
-        // to SQLite, sorted after every number and stored as bytes.
-        sqlite3_result_double(context, number.toDouble());
+        // to SQLite, sorted after every number and stored as bytes. The digits go beside it.
+        double travelling = number.toDouble();
+        if (!number.fitsDouble()) {
+            if (LongNumbers* numbers = LongNumbers::ofRunningStep())
+                travelling = numbers->remember(travelling, number);
+        }
+        sqlite3_result_double(context, travelling);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Error.h"
 
+#include "LongNumbers.h"
 #include "NumberText.h"
 
 #include <sqlite3.h>
@@ -35,8 +36,14 @@ inline bool isNumeric(sqlite3_value* value) {
 inline std::string textOf(sqlite3_value* value) {
     if (sqlite3_value_type(value) == SQLITE_INTEGER)
         return std::to_string(sqlite3_value_int64(value)); // all its digits, not a double's fifteen
-    if (isNumeric(value))
-        return oracleNumberText(sqlite3_value_double(value));
+    if (isNumeric(value)) {
+        const double number = sqlite3_value_double(value);
+        if (LongNumbers* numbers = LongNumbers::ofRunningStep()) {
+            if (const auto digits = numbers->find(number))
+                return digits->oracleText();
+        }
+        return oracleNumberText(number);
+    }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
 }

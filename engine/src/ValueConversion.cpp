@@ -103,8 +103,14 @@ Value valueFromSqlite(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
         return integerValue(sqlite3_value_int64(value));
-    case SQLITE_FLOAT:
-        return Value(sqlite3_value_double(value));
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_value_double(value);
+        if (LongNumbers* numbers = LongNumbers::ofRunningStep()) {
+            if (const auto digits = numbers->find(number))
+                return numberValue(*digits);
+        }
+        return Value(number);
+    }
     case SQLITE_TEXT:
         return typedText(reinterpret_cast<const char*>(sqlite3_value_text(value)),
                          sqlite3_value_bytes(value));
@@ -116,7 +122,7 @@ Value valueFromSqlite(sqlite3_value* value) {
     }
 }
 
-void bindValue(sqlite3_stmt* statement, int index, const Value& value) {
+void bindValue(sqlite3_stmt* statement, int index, const Value& value, LongNumbers& numbers) {
     switch (value.type()) {
     case Value::Type::Null:
         sqlite3_bind_null(statement, index);
@@ -126,7 +132,10 @@ void bindValue(sqlite3_stmt* statement, int index, const Value& value) {
             if (const auto whole = exact->toInteger()) {
                 sqlite3_bind_int64(statement, index, *whole);
             } else {
-                sqlite3_bind_double(statement, index, exact->toDouble()); // as every step hands it on
+                // As every step hands it on.
+                const double nearest = exact->toDouble();
+                sqlite3_bind_double(statement, index,
+                                    exact->fitsDouble() ? nearest : numbers.remember(nearest, *exact));
             }
             break;
         }

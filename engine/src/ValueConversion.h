@@ -2,6 +2,7 @@
 
 #include "engine/Value.h"
 
+#include "LongNumbers.h"
 #include "OracleNumber.h"
 
 #include <sqlite3.h>
@@ -24,7 +25,8 @@ Value numberValue(const OracleNumber& number);
 Value integerValue(sqlite3_int64 whole);
 
 Value valueFromSqlite(sqlite3_value* value);
-void bindValue(sqlite3_stmt* statement, int index, const Value& value);
+// A number of more digits than a double holds goes in as its double, the digits into numbers.
+void bindValue(sqlite3_stmt* statement, int index, const Value& value, LongNumbers& numbers);
 void setResult(sqlite3_context* context, const Value& value);
 
 } // namespace engine

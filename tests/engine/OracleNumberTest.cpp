@@ -1,6 +1,6 @@
 // NUMBER arithmetic against the answers Oracle gives: decimal within an expression, whole numbers
-// exact to int64, a result past fifteen digits as its nearest double, and the same value however it
-// was computed.
+// exact to int64, a result past fifteen digits with all its digits from one step to the next, and the
+// same value however it was computed.
 #include "TestDatabase.h"
 
 #include <engine/Error.h>
@@ -98,7 +98,35 @@ const Case cases[] = {
     {"OrderingComparisons", "SELECT COUNT(*) FROM DUAL WHERE 1/3 < 0.4 AND 1/3 > 0.3 AND 10/3 BETWEEN 3 AND 4 AND 0.5 > 1/3", "1"},
     {"QuotientOrderedAmongNumbers",
      "SELECT V FROM (SELECT 1/3 V FROM DUAL UNION ALL SELECT 0.5 FROM DUAL UNION ALL SELECT 0.25 FROM DUAL) ORDER BY 1",
-     "0.25;0.333333333333333;0.5"},
+     "0.25;0.3333333333333333333333333333333333333333;0.5"},
+    // A number past a double's digits keeps all of them from step to step: read, written, computed on,
+    // negated by SQLite itself, summed, rounded where the double sits on the edge.
+    {"LongNumbersKeepTheirDigits",
+     "SELECT 1/3, TO_CHAR(2/3), 'v=' || -(1/3), (1/3) * 3, ABS(-(2/3)) - 2/3, TO_CHAR(1/3 * 1e20) FROM DUAL",
+     "0.3333333333333333333333333333333333333333|.6666666666666666666666666666666666666667|"
+     "v=-.3333333333333333333333333333333333333333|0.9999999999999999999999999999999999999999|0|"
+     "33333333333333333333.33333333333333333333"},
+    {"LongNumbersThroughAggregatesAndSubqueries",
+     "SELECT SUM(V), AVG(V), MAX(V) * 3, TO_CHAR(SUM(-V)) FROM (SELECT ID / 3 V FROM PRECO WHERE ID IN (1, 2001))",
+     "667.333333333333333333333333333333333333|333.666666666666666666666666666666666667|2001|"
+     "-667.333333333333333333333333333333333333"},
+    {"LongNumbersRoundedAndTruncated",
+     "SELECT ROUND(2/3, 2), ROUND(1/3, 20), TRUNC(-2/3, 3), ROUND(0.4999999999999999999999), "
+     "TRUNC(0.9999999999999999999999), ROUND(-0.4999999999999999999999), ROUND(ID / 3, 4) FROM PRECO WHERE ID = 2",
+     "0.67|0.33333333333333333333|-0.666|0|0|0|0.6667"},
+    {"LongNumbersAsArguments",
+     "SELECT CAST(2/3 AS NUMBER(5, 4)), GREATEST(1/3, 0.3) * 3, MOD(10/3, 1) * 3, NVL(1/3, 0) * 3 FROM DUAL",
+     "0.6667|0.9999999999999999999999999999999999999999|0.99999999999999999999999999999999999999|"
+     "0.9999999999999999999999999999999999999999"},
+    // Numbers that share their nearest double still compare, sort and group as their digits do.
+    {"LongNumbersOfOneDoubleToldApart",
+     "SELECT CASE WHEN 1/3 = MOD(10/3, 1) THEN 'eq' ELSE 'ne' END, CASE WHEN 1/3 > MOD(10/3, 1) THEN 'gt' END, "
+     "CASE WHEN 1/3 = 2/6 THEN 'eq' END, ROUND(1/3, 20), 1/3 FROM DUAL",
+     "ne|gt|eq|0.33333333333333333333|0.3333333333333333333333333333333333333333"},
+    {"LongNumbersOfOneDoubleSortAndGroup",
+     "SELECT V, COUNT(*) FROM (SELECT ROUND(1/3, 20) V FROM DUAL UNION ALL SELECT 1/3 FROM DUAL UNION ALL "
+     "SELECT 2/6 FROM DUAL UNION ALL SELECT ROUND(1/3, 18) FROM DUAL) GROUP BY V ORDER BY V DESC",
+     "0.3333333333333333333333333333333333333333|2;0.33333333333333333333|1;0.333333333333333333|1"},
     // A quotient that does not end gives the same double as a last step as it does inside a chain.
     {"QuotientSameAsLastStepAndInsideChain",
      "SELECT COUNT(*) FROM PRECO P, PRECO Q WHERE P.ID <= 150 AND Q.ID <= 40 AND "
@@ -154,6 +182,11 @@ TEST(OracleNumbers, ExactNumbersTravelAsParametersAndRows) {
                                            Params().set("V", Value(ExactNumber{"123456789012345678901"})))),
               "1")
         << "past int64 a parameter is still a number to SQLite";
+    const ResultSet third = connection.fetchAll("SELECT 1/3 FROM DUAL");
+    EXPECT_EQ(
+        rowsText(connection.fetchAll("SELECT :V * 3, :V FROM DUAL", Params().set("V", third.rows[0][0]))),
+        "0.9999999999999999999999999999999999999999|0.3333333333333333333333333333333333333333")
+        << "a number read with all its digits goes back with them";
 }
 
 } // namespace
