@@ -23,10 +23,6 @@ bool anyNull(int argc, sqlite3_value** argv) {
     return false;
 }
 
-std::string textArgument(sqlite3_context* context, sqlite3_value* value) {
-    return implicitText(value, sessionNls(context));
-}
-
 long long wholeArgument(sqlite3_value* value) {
     if (isNumeric(value))
         return static_cast<long long>(std::trunc(sqlite3_value_double(value)));
@@ -54,7 +50,7 @@ void lengthbFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         if (anyNull(argc, argv))
             return sqlite3_result_null(context);
-        sqlite3_result_int64(context, static_cast<sqlite3_int64>(textArgument(context, argv[0]).size()));
+        sqlite3_result_int64(context, static_cast<sqlite3_int64>(implicitText(context, argv[0]).size()));
     });
 }
 
@@ -63,7 +59,7 @@ void substrbFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         if (anyNull(argc, argv))
             return sqlite3_result_null(context);
-        const std::string text = textArgument(context, argv[0]);
+        const std::string text = implicitText(context, argv[0]);
         const auto length = static_cast<long long>(text.size());
         long long start = wholeArgument(argv[1]);
         if (start == 0)
@@ -117,7 +113,7 @@ void instrbFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         if (anyNull(argc, argv))
             return sqlite3_result_null(context);
         const auto at =
-            findBytes(textArgument(context, argv[0]), textArgument(context, argv[1]),
+            findBytes(implicitText(context, argv[0]), implicitText(context, argv[1]),
                       argc > 2 ? wholeArgument(argv[2]) : 1, argc > 3 ? wholeArgument(argv[3]) : 1);
         sqlite3_result_int64(context, at ? static_cast<sqlite3_int64>(*at) + 1 : 0);
     });
@@ -129,7 +125,7 @@ void asciiFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         if (anyNull(argc, argv))
             return sqlite3_result_null(context);
-        const std::string text = textArgument(context, argv[0]);
+        const std::string text = implicitText(context, argv[0]);
         sqlite3_int64 code = 0;
         for (std::size_t i = 0; i < characterLength(text, 0); ++i)
             code = code * 256 + static_cast<unsigned char>(text[i]);
@@ -143,10 +139,10 @@ void trimFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         if (anyNull(argc, argv))
             return sqlite3_result_null(context);
         const std::string side = textOf(argv[0]);
-        const std::string character = textArgument(context, argv[1]);
+        const std::string character = implicitText(context, argv[1]);
         if (character.empty() || characterLength(character, 0) != character.size())
             throw Error(30001, "trim set should have only one character");
-        const std::string text = textArgument(context, argv[2]);
+        const std::string text = implicitText(context, argv[2]);
         std::size_t first = 0;
         std::size_t last = text.size();
         if (side != "T") {

@@ -243,12 +243,22 @@ const NlsSettings& sessionNls(sqlite3_context* context) {
 }
 
 std::string implicitText(sqlite3_value* value, const NlsSettings& nls) {
-    if (const auto date = storedDate(value))
-        return formatDate(*date, nls.dateFormat, nls);
+    if (sqlite3_value_type(value) == SQLITE_TEXT) {
+        const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                    static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        DateTime date;
+        if (parseStoredDateTime(text, date))
+            return formatDate(date, nls.dateFormat, nls);
+        return std::string(text);
+    }
     std::string text = textOf(value);
     if (sqlite3_value_type(value) == SQLITE_FLOAT && nls.decimal != '.')
         std::replace(text.begin(), text.end(), '.', nls.decimal);
     return text;
+}
+
+std::string implicitText(sqlite3_context* context, sqlite3_value* value) {
+    return implicitText(value, sessionNls(context));
 }
 
 void registerOracleFormatFunctions(sqlite3* db, SessionFunctionState* state) {

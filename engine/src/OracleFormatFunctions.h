@@ -13,9 +13,12 @@ struct SessionFunctionState;
 // defaults without one).
 const NlsSettings& sessionNls(sqlite3_context* context);
 
-// A value as Oracle converts it to text where no mask is given (||, TO_CHAR, LIKE): a date through
-// NLS_DATE_FORMAT, a number with NLS_NUMERIC_CHARACTERS' decimal character, a text as it reads.
+// A value as Oracle converts it to text where no mask is given (||, TO_CHAR, LIKE, the text
+// functions): a date through NLS_DATE_FORMAT, a number with NLS_NUMERIC_CHARACTERS' decimal
+// character, a text as it reads.
 std::string implicitText(sqlite3_value* value, const NlsSettings& nls);
+// The same under the settings of the session of a function registered with its state.
+std::string implicitText(sqlite3_context* context, sqlite3_value* value);
 
 // The conversions that follow the session's NLS settings: TO_CHAR, TO_DATE and TO_NUMBER with and
 // without masks, EXTRACT, the text operand of a comparison with a date or a number

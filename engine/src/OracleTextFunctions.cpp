@@ -4,6 +4,7 @@
 #include "engine/Value.h"
 
 #include "NumberText.h"
+#include "OracleFormatFunctions.h"
 #include "UnicodeCase.h"
 
 #include <algorithm>
@@ -115,7 +116,7 @@ void initcapFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return sqlite3_result_null(context);
         std::string result;
         bool inWord = false;
-        for (const std::string& character : characters(textArgument(argv[0]))) {
+        for (const std::string& character : characters(implicitText(context, argv[0]))) {
             const bool alphanumeric = isAlphanumeric(character);
             result += alphanumeric && !inWord ? upperUtf8(character) : lowerUtf8(character);
             inWord = alphanumeric;
@@ -130,10 +131,10 @@ void translateFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     runReporting(context, [&] {
         if (anyNull(argc, argv))
             return sqlite3_result_null(context);
-        const std::vector<std::string> from = characters(textArgument(argv[1]));
-        const std::vector<std::string> to = characters(textArgument(argv[2]));
+        const std::vector<std::string> from = characters(implicitText(context, argv[1]));
+        const std::vector<std::string> to = characters(implicitText(context, argv[2]));
         std::string result;
-        for (const std::string& character : characters(textArgument(argv[0]))) {
+        for (const std::string& character : characters(implicitText(context, argv[0]))) {
             std::size_t at = 0;
             while (at < from.size() && from[at] != character)
                 ++at;
@@ -185,10 +186,10 @@ void instrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     runReporting(context, [&] {
         if (anyNull(argc, argv))
             return sqlite3_result_null(context);
-        const std::string text = textArgument(argv[0]);
+        const std::string text = implicitText(context, argv[0]);
         const long long position = argc > 2 ? wholeArgument(argv[2]) : 1;
         const long long occurrence = argc > 3 ? wholeArgument(argv[3]) : 1;
-        const auto at = findOccurrence(text, textArgument(argv[1]), position, occurrence);
+        const auto at = findOccurrence(text, implicitText(context, argv[1]), position, occurrence);
         sqlite3_result_int64(context, at ? positionOfByte(text, *at) : 0);
     });
 }
@@ -451,7 +452,7 @@ void listaggStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
             return; // LISTAGG leaves NULLs out
-        ListaggEntry entry{textArgument(argv[0]), {}};
+        ListaggEntry entry{implicitText(context, argv[0]), {}};
         for (int i = 2; i < argc; i += 2)
             entry.keys.push_back(keyOf(argv[i]));
         state->entries.push_back(std::move(entry));
@@ -489,19 +490,20 @@ void listaggFinal(sqlite3_context* context) {
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
-void defineEach(sqlite3* db, const char* name, int fewest, int most, Function function) {
+void defineEach(sqlite3* db, const char* name, int fewest, int most, Function function,
+                SessionFunctionState* state = nullptr) {
     for (int argc = fewest; argc <= most; ++argc)
         if (sqlite3_create_function_v2(db, name, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                       nullptr, function, nullptr, nullptr, nullptr) != SQLITE_OK)
+                                       state, function, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw Error(Error::Internal, std::string("cannot register the SQL function ") + name);
 }
 
 } // namespace
 
-void registerOracleTextFunctions(sqlite3* db) {
-    defineEach(db, "initcap", 1, 1, initcapFunction);
-    defineEach(db, "translate", 3, 3, translateFunction);
-    defineEach(db, "instr", 2, 4, instrFunction);
+void registerOracleTextFunctions(sqlite3* db, SessionFunctionState* state) {
+    defineEach(db, "initcap", 1, 1, initcapFunction, state);
+    defineEach(db, "translate", 3, 3, translateFunction, state);
+    defineEach(db, "instr", 2, 4, instrFunction, state);
     defineEach(db, "months_between", 2, 2, monthsBetweenFunction);
     defineEach(db, "regexp_like", 2, 3, regexpLikeFunction);
     defineEach(db, "regexp_substr", 2, 6, regexpSubstrFunction);
@@ -510,7 +512,7 @@ void registerOracleTextFunctions(sqlite3* db) {
     defineEach(db, "regexp_replace", 2, 6, regexpReplaceFunction);
     // Any even count from 2: the value, the separator, then pairs of key and direction.
     for (int argc = 2; argc <= 126; argc += 2) {
-        if (sqlite3_create_function_v2(db, "orvan_listagg", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        if (sqlite3_create_function_v2(db, "orvan_listagg", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, state,
                                        nullptr, listaggStep, listaggFinal, nullptr) != SQLITE_OK)
             throw Error(Error::Internal, "cannot register the SQL function orvan_listagg");
     }

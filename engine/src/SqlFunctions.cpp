@@ -88,14 +88,16 @@ void userFunction(sqlite3_context* context, int, sqlite3_value**) {
 }
 
 // SUBSTR(text, start [, length]): start 0 counts as 1, a negative start counts from the end, and a
-// result outside the text is NULL.
+// result outside the text is NULL. Like the other text functions it reads a date or a number as
+// Oracle converts it to text: SUBSTR(DATA, 4) of 05/01/2024 is 01/2024 under Brazil's settings, not a
+// piece of the stored form.
 void substrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     guarded(context, [&] {
         if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
             sqlite3_result_null(context);
             return;
         }
-        const std::string text = textOf(argv[0]);
+        const std::string text = implicitText(context, argv[0]);
         const long long length = characterCount(text);
         long long start = static_cast<long long>(std::trunc(numberOf(argv[1])));
         if (start == 0)
@@ -128,7 +130,7 @@ void concatFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         std::string joined;
         for (sqlite3_value* operand : ChainOperands(argc, argv)) {
             if (!isNull(operand))
-                joined += implicitText(operand, sessionNls(context));
+                joined += implicitText(context, operand);
         }
         resultText(context, joined);
     });
@@ -246,11 +248,8 @@ void lengthFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     case SQLITE_BLOB:
         sqlite3_result_int(context, sqlite3_value_bytes(argv[0]));
         return;
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(argv[0]));
-        sqlite3_result_int64(context, characterCount(std::string_view(text, bytes)));
-    }
+    default:
+        sqlite3_result_int64(context, characterCount(implicitText(context, argv[0])));
     }
 }
 
@@ -258,14 +257,14 @@ void upperFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (isNull(argv[0]))
         sqlite3_result_null(context);
     else
-        resultText(context, upperUtf8(textOf(argv[0])));
+        resultText(context, upperUtf8(implicitText(context, argv[0])));
 }
 
 void lowerFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (isNull(argv[0]))
         sqlite3_result_null(context);
     else
-        resultText(context, lowerUtf8(textOf(argv[0])));
+        resultText(context, lowerUtf8(implicitText(context, argv[0])));
 }
 
 enum class TrimSide { Left = 1, Right = 2, Both = 3 };
@@ -276,8 +275,8 @@ template <TrimSide side> void trimFunction(sqlite3_context* context, int argc, s
         sqlite3_result_null(context);
         return;
     }
-    const std::string text = textOf(argv[0]);
-    const std::string set = argc > 1 ? textOf(argv[1]) : std::string(" ");
+    const std::string text = implicitText(context, argv[0]);
+    const std::string set = argc > 1 ? implicitText(context, argv[1]) : std::string(" ");
     const auto offsets = characterOffsets(text);
     const auto inSet = [&](std::size_t character) {
         return set.find(text.substr(offsets[character], offsets[character + 1] - offsets[character])) !=
@@ -301,9 +300,10 @@ void replaceFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         sqlite3_result_null(context);
         return;
     }
-    std::string text = textOf(argv[0]);
-    const std::string search = isNull(argv[1]) ? std::string() : textOf(argv[1]);
-    const std::string replacement = argc > 2 && !isNull(argv[2]) ? textOf(argv[2]) : std::string();
+    std::string text = implicitText(context, argv[0]);
+    const std::string search = isNull(argv[1]) ? std::string() : implicitText(context, argv[1]);
+    const std::string replacement =
+        argc > 2 && !isNull(argv[2]) ? implicitText(context, argv[2]) : std::string();
     if (!search.empty()) {
         for (std::size_t at = text.find(search); at != std::string::npos;
              at = text.find(search, at + replacement.size()))
@@ -357,8 +357,8 @@ template <bool left> void padFunction(sqlite3_context* context, int argc, sqlite
             sqlite3_result_null(context);
             return;
         }
-        const std::string text = textOf(argv[0]);
-        const std::string pad = argc > 2 ? textOf(argv[2]) : std::string(" ");
+        const std::string text = implicitText(context, argv[0]);
+        const std::string pad = argc > 2 ? implicitText(context, argv[2]) : std::string(" ");
         const auto wanted = static_cast<long long>(numberOf(argv[1]));
         const auto offsets = characterOffsets(text);
         const long long length = static_cast<long long>(offsets.size()) - 1;
@@ -681,7 +681,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     define(db, "nextval", 1, nextvalFunction, state, false);
     define(db, "currval", 1, currvalFunction, state, false);
     for (const int argc : {2, 3})
-        define(db, "substr", argc, substrFunction);
+        define(db, "substr", argc, substrFunction, state);
     define(db, "concat", -1, concatFunction, state);
     define(db, "orvan_arithmetic", -1, arithmeticFunction);
     registerChainPart(db);
@@ -690,21 +690,21 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
     for (const int argc : {1, 2}) {
         define(db, "trunc", argc, truncFunction);
         define(db, "round", argc, roundFunction);
-        define(db, "trim", argc, trimFunction<TrimSide::Both>);
-        define(db, "ltrim", argc, trimFunction<TrimSide::Left>);
-        define(db, "rtrim", argc, trimFunction<TrimSide::Right>);
-        define(db, "replace", argc + 1, replaceFunction);
-        define(db, "lpad", argc + 1, padFunction<true>);
-        define(db, "rpad", argc + 1, padFunction<false>);
+        define(db, "trim", argc, trimFunction<TrimSide::Both>, state);
+        define(db, "ltrim", argc, trimFunction<TrimSide::Left>, state);
+        define(db, "rtrim", argc, trimFunction<TrimSide::Right>, state);
+        define(db, "replace", argc + 1, replaceFunction, state);
+        define(db, "lpad", argc + 1, padFunction<true>, state);
+        define(db, "rpad", argc + 1, padFunction<false>, state);
     }
-    define(db, "length", 1, lengthFunction);
-    define(db, "upper", 1, upperFunction);
-    define(db, "lower", 1, lowerFunction);
+    define(db, "length", 1, lengthFunction, state);
+    define(db, "upper", 1, upperFunction, state);
+    define(db, "lower", 1, lowerFunction, state);
     define(db, "nvl2", 3, nvl2Function);
     define(db, "greatest", -1, extremeFunction<true>);
     define(db, "least", -1, extremeFunction<false>);
     registerNumberFunctions(db);
-    registerOracleTextFunctions(db);
+    registerOracleTextFunctions(db, state);
     registerOracleByteFunctions(db, state);
     registerIntervalFunctions(db, state);
     registerRowFunctions(db);

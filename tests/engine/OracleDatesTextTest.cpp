@@ -55,6 +55,18 @@ const Case cases[] = {
      "SELECT TO_CHAR(CAST('05/01/2024' AS DATE), 'YYYY-MM-DD'), CAST(DATA AS VARCHAR2(10)), CAST(0.5 AS VARCHAR2(3)), "
      "CAST('ab' AS CHAR(4)) || '|', CAST('ção' AS VARCHAR2(3 CHAR)), CAST(NULL AS DATE) FROM ORDEM WHERE ID = 1",
      "2024-01-05|31/12/2023|,5|ab  ||ção|~"},
+    // The text functions take a date or a number as that same text.
+    {"TextFunctionsOfADate", Nls::Brazil,
+     "SELECT SUBSTR(DATA, 4), LENGTH(DATA), INSTR(DATA, '/', 1, 2), REPLACE(DATA, '/', '-'), LPAD(DATA, 11, '*'), "
+     "UPPER(TO_DATE('05/01/2024') + 1), TRANSLATE(DATA, '0', 'o'), RTRIM(DATA, '0123456789') FROM ORDEM WHERE ID = 2",
+     "01/2024|10|6|05-01-2024|*05/01/2024|06/01/2024|o5/o1/2o24|05/01/"},
+    {"TextFunctionsOfANumber", Nls::Brazil,
+     "SELECT SUBSTR(1234.5, 5), INSTR(0.25, ','), REPLACE(ID + 0.5, ',', '.'), LISTAGG(ID / 2, ';') WITHIN GROUP "
+     "(ORDER BY ID) FROM ORDEM WHERE ID = 1",
+     ",5|1|1.5|,5"},
+    {"TextFunctionsOfADateWithTheEngineSettings", Nls::Engine,
+     "SELECT SUBSTR(DATA, 1, 10), LENGTH(DATA), SUBSTR(NOME, 4) FROM ORDEM WHERE ID IN (2, 3) ORDER BY ID",
+     "05/01/2024|19|~;~|~|01/2024"},
     {"LengthOfANumberCountsItsText", Nls::Engine, "SELECT LENGTH(0.5), LENGTH(-0.5), LENGTH(1e20), LENGTH('ção') FROM DUAL",
      "2|3|21|3"},
     {"LikeMatchesTheNumberText", Nls::Brazil,
