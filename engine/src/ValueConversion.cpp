@@ -132,7 +132,7 @@ void bindValue(sqlite3_stmt* statement, int index, const Value& value, LongNumbe
             if (const auto whole = exact->toInteger()) {
                 sqlite3_bind_int64(statement, index, *whole);
             } else {
-                // As every step hands it on.
+                // As a step hands such a number on: a double, its digits kept beside it.
                 const double nearest = exact->toDouble();
                 sqlite3_bind_double(statement, index,
                                     exact->fitsDouble() ? nearest : numbers.remember(nearest, *exact));

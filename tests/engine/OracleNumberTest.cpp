@@ -102,10 +102,11 @@ const Case cases[] = {
     // A number past a double's digits keeps all of them from step to step: read, written, computed on,
     // negated by SQLite itself, summed, rounded where the double sits on the edge.
     {"LongNumbersKeepTheirDigits",
-     "SELECT 1/3, TO_CHAR(2/3), 'v=' || -(1/3), (1/3) * 3, ABS(-(2/3)) - 2/3, TO_CHAR(1/3 * 1e20) FROM DUAL",
+     "SELECT 1/3, TO_CHAR(2/3), 'v=' || -(1/3), (1/3) * 3, ABS(-(2/3)) - 2/3, TO_CHAR(1/3 * 1e20), "
+     "9223372036854775807 + 1 FROM DUAL",
      "0.3333333333333333333333333333333333333333|.6666666666666666666666666666666666666667|"
      "v=-.3333333333333333333333333333333333333333|0.9999999999999999999999999999999999999999|0|"
-     "33333333333333333333.33333333333333333333"},
+     "33333333333333333333.33333333333333333333|9223372036854775808"},
     {"LongNumbersThroughAggregatesAndSubqueries",
      "SELECT SUM(V), AVG(V), MAX(V) * 3, TO_CHAR(SUM(-V)) FROM (SELECT ID / 3 V FROM PRECO WHERE ID IN (1, 2001))",
      "667.333333333333333333333333333333333333|333.666666666666666666666666666666666667|2001|"
