@@ -78,7 +78,7 @@ std::string trimmed(const std::string& text) {
 }
 
 struct ReadNumber {
-    double value = 0;
+    OracleNumber value;
     std::size_t integerDigits = 0;
     std::size_t fractionDigits = 0;
 };
@@ -106,18 +106,19 @@ std::optional<ReadNumber> readNumber(const std::string& text, char decimal, char
     }
     if (read.integerDigits + read.fractionDigits == 0)
         return std::nullopt;
-    read.value = decimalResult(std::strtod(plain.c_str(), nullptr));
+    const auto number = OracleNumber::parse(plain);
+    if (!number)
+        return std::nullopt;
+    read.value = *number;
     return read;
 }
 } // namespace
 
-std::string formatNumber(double number, const std::string& mask, const NlsSettings& nls) {
+std::string formatNumber(const OracleNumber& number, const std::string& mask, const NlsSettings& nls) {
     const NumberMask format = numberMask(mask, nls, "TO_CHAR");
-    const int decimals = static_cast<int>(format.fraction.size());
-    const double rounded = roundDecimal(std::fabs(number), decimals);
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
-    const std::string digits = buffer;
+    const auto decimals = static_cast<long long>(format.fraction.size());
+    const OracleNumber rounded = number.rounded(decimals);
+    const std::string digits = rounded.fixedText(decimals);
     const auto point = digits.find('.');
     std::string integerDigits = digits.substr(0, point);
     const std::string fractionDigits = point == std::string::npos ? std::string() : digits.substr(point + 1);
@@ -156,7 +157,7 @@ std::string formatNumber(double number, const std::string& mask, const NlsSettin
     body += fractionDigits.substr(0, fractionShown);
 
     std::string out = " " + body;
-    const bool negative = number < 0 && rounded != 0;
+    const bool negative = rounded.isNegative();
     if (negative)
         out[out.find_first_not_of(' ') - 1] = '-';
     if (format.fillMode)
@@ -164,7 +165,7 @@ std::string formatNumber(double number, const std::string& mask, const NlsSettin
     return out;
 }
 
-double parseNumber(const std::string& text, const std::string& mask, const NlsSettings& nls) {
+OracleNumber parseNumber(const std::string& text, const std::string& mask, const NlsSettings& nls) {
     const NumberMask format = numberMask(mask, nls, "TO_NUMBER");
     const bool grouped = format.integerPart.find('G') != std::string::npos;
     const auto read =
@@ -175,7 +176,7 @@ double parseNumber(const std::string& text, const std::string& mask, const NlsSe
     return read->value;
 }
 
-std::optional<double> parseNlsNumber(const std::string& text, const NlsSettings& nls) {
+std::optional<OracleNumber> parseNlsNumber(const std::string& text, const NlsSettings& nls) {
     const auto read = readNumber(text, nls.decimal, '\0');
     if (!read)
         return std::nullopt;

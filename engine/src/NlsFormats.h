@@ -2,6 +2,8 @@
 
 #include "engine/Value.h"
 
+#include "OracleNumber.h"
+
 #include <optional>
 #include <string>
 
@@ -23,11 +25,12 @@ struct NlsSettings {
 // TO_CHAR(number, mask) and TO_NUMBER(text, mask) with 9, 0, D, G, '.', ',' and FM. Without FM the
 // result keeps Oracle's blank for the sign and the mask's width; a number too wide for the mask
 // gives '#' over that width.
-std::string formatNumber(double number, const std::string& mask, const NlsSettings& nls);
-double parseNumber(const std::string& text, const std::string& mask, const NlsSettings& nls);
+// Both in decimals: every digit a NUMBER holds is written and read.
+std::string formatNumber(const OracleNumber& number, const std::string& mask, const NlsSettings& nls);
+OracleNumber parseNumber(const std::string& text, const std::string& mask, const NlsSettings& nls);
 
 // TO_NUMBER(text) without a mask: digits with the session's decimal character. Empty when the
 // text is no number.
-std::optional<double> parseNlsNumber(const std::string& text, const NlsSettings& nls);
+std::optional<OracleNumber> parseNlsNumber(const std::string& text, const NlsSettings& nls);
 
 } // namespace engine

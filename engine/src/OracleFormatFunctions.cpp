@@ -7,6 +7,7 @@
 #include "NumberText.h"
 #include "ServerModules.h"
 #include "SqlFunctions.h"
+#include "SqlNumbers.h"
 #include "SqlValues.h"
 #include "UnicodeCase.h"
 #include "ValueConversion.h"
@@ -31,14 +32,6 @@ std::optional<DateTime> storedDate(sqlite3_value* value) {
     if (parseStoredDateTime(textOf(value), date))
         return date;
     return std::nullopt;
-}
-
-std::optional<double> plainNumber(const std::string& text) {
-    char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0')
-        return std::nullopt;
-    return number;
 }
 
 const NlsSettings& nlsOf(sqlite3_context* context) {
@@ -67,7 +60,7 @@ void toCharFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return;
         }
         const auto number =
-            isNumeric(argv[0]) ? std::optional(sqlite3_value_double(argv[0])) : plainNumber(textOf(argv[0]));
+            isNumeric(argv[0]) ? sqlnumbers::storedNumber(argv[0]) : OracleNumber::parse(textOf(argv[0]));
         if (!number)
             throw Error(1722, "invalid number");
         resultText(context, formatNumber(*number, mask, nlsOf(context)));
@@ -133,13 +126,13 @@ void toNumberFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
         }
         const std::string text = textOf(argv[0]);
         if (argc > 1) {
-            resultNumber(context, parseNumber(text, textOf(argv[1]), nlsOf(context)));
+            sqlnumbers::resultNumber(context, parseNumber(text, textOf(argv[1]), nlsOf(context)));
             return;
         }
         const auto number = parseNlsNumber(text, nlsOf(context));
         if (!number)
             throw Error(1722, "invalid number");
-        resultNumber(context, *number);
+        sqlnumbers::resultNumber(context, *number);
     });
 }
 
@@ -170,7 +163,7 @@ void nlsOperandFunction(sqlite3_context* context, int, sqlite3_value** argv) {
             const auto number = parseNlsNumber(text, nlsOf(context));
             if (!number)
                 throw Error(1722, "invalid number");
-            resultNumber(context, *number);
+            sqlnumbers::resultNumber(context, *number);
             return;
         }
         DateTime date;

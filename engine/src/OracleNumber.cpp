@@ -399,6 +399,25 @@ std::string OracleNumber::oracleText() const {
     return text;
 }
 
+std::string OracleNumber::fixedText(long long places) const {
+    // The digit at 10^power, zero outside the digits kept.
+    const long long first = m_exponent + static_cast<long long>(m_digits.size()) - 1;
+    const auto digitAt = [&](long long power) {
+        const long long index = first - power;
+        return !isZero() && index >= 0 && index < static_cast<long long>(m_digits.size())
+                   ? m_digits[static_cast<std::size_t>(index)]
+                   : '0';
+    };
+    std::string text;
+    for (long long power = std::max(first, 0LL); power >= 0; --power)
+        text += digitAt(power);
+    if (places > 0)
+        text += '.';
+    for (long long power = -1; power >= -places; --power)
+        text += digitAt(power);
+    return text;
+}
+
 std::string OracleNumber::plainText() const {
     if (isZero())
         return "0";

@@ -52,6 +52,9 @@ public:
     std::string oracleText() const;
     // The same with a leading zero before the decimal point ("0.5"), for the C++ side.
     std::string plainText() const;
+    // The magnitude written out with exactly `places` decimals ("1234.50", "0.05"), never in
+    // scientific form; digits past them are dropped (round first). For TO_CHAR's masks.
+    std::string fixedText(long long places) const;
 
 private:
     OracleNumber(bool negative, std::string digits, long long exponent);

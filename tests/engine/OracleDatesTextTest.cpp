@@ -48,6 +48,14 @@ const Case cases[] = {
     {"NumbersWrittenWithTheDecimalCharacter", Nls::Brazil,
      "SELECT TO_CHAR(1.5), 'Preço ' || 1234.5, CONCAT(-0.25, '!'), TO_CHAR(10) || ID FROM ORDEM WHERE ID = 1",
      "1,5|Preço 1234,5|-,25!|101"},
+    // TO_CHAR with a mask and TO_NUMBER write and read every digit a NUMBER holds.
+    {"MaskedNumbersInDecimals", Nls::Brazil,
+     "SELECT TO_CHAR(123456789012345678, 'FM999G999G999G999G999G999'), TO_CHAR(1/3, 'FM0D00000000000000000000'), "
+     "TO_CHAR(1.005, '9D99'), TO_CHAR(-0.004, 'FM990D00'), TO_NUMBER('123456789012345678') + 1, "
+     "TO_NUMBER('0,333333333333333333333') * 3, TO_NUMBER('12.345.678.901.234.567,89', '99G999G999G999G999G999D99') "
+     "FROM DUAL",
+     "123.456.789.012.345.678|0,33333333333333333333| 1,01|0,00|123456789012345679|0.999999999999999999999|"
+     "12345678901234567.89"},
     {"NumbersWrittenWithThePoint", Nls::Engine, "SELECT TO_CHAR(1.5) || '|' || (ID + 0.25) FROM ORDEM WHERE ID = 1",
      "1.5|1.25"},
     // CAST to a date reads NLS_DATE_FORMAT; CAST to text writes as TO_CHAR does, within its length.
