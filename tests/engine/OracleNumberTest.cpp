@@ -20,7 +20,9 @@ struct Case {
 const char* const schema = "CREATE TABLE PRECO (ID INTEGER, VALOR NUMBER);"
                            "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000) "
                            "INSERT INTO PRECO SELECT I, 0.1 FROM N;"
-                           "INSERT INTO PRECO VALUES (2001, 0.1), (2002, 0.2), (2003, 0.3);";
+                           "INSERT INTO PRECO VALUES (2001, 0.1), (2002, 0.2), (2003, 0.3);"
+                           "CREATE TABLE CODIGO (ID INTEGER, TEXTO VARCHAR2(10));"
+                           "INSERT INTO CODIGO VALUES (1, '01'), (2, '9'), (3, '10'), (4, ' 7'), (5, '1e1');";
 
 // clang-format off
 const Case cases[] = {
@@ -87,6 +89,14 @@ const Case cases[] = {
     {"TextBetweenNumbers",
      "SELECT CASE WHEN '5' BETWEEN 1 AND 10 THEN 'a' END || CASE WHEN 5 BETWEEN '1' AND '10' THEN 'b' END || "
      "CASE WHEN SUBSTR('A7', 2, 1) NOT BETWEEN 1 AND 5 THEN 'c' END FROM DUAL", "abc"},
+    // A VARCHAR2 column compared with a number is read as a number, as Oracle converts it.
+    {"TextColumnComparedWithANumber",
+     "SELECT (SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM CODIGO WHERE TEXTO = 1), "
+     "(SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM CODIGO WHERE TEXTO > 9), "
+     "(SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM CODIGO WHERE 7 = TEXTO), "
+     "(SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM CODIGO C WHERE C.TEXTO BETWEEN 2 AND 9.5), "
+     "(SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM CODIGO WHERE TEXTO <> -1 AND TEXTO < 100) FROM DUAL",
+     "1|3,5|4|2,4|1,2,3,4,5"},
     {"NoNumberComparedWithANumber", "SELECT 1 FROM DUAL WHERE 'a' = 1", "ORA-01722"},
     {"NoNumberInAListOfNumbers", "SELECT 1 FROM DUAL WHERE 1 IN (2, 'x')", "ORA-01722"},
     {"TruncOfThird", "SELECT TO_CHAR(TRUNC(1/3, 5)), TO_CHAR(TRUNC(2/3, 10)) FROM DUAL", ".33333|.6666666666"},

@@ -493,6 +493,33 @@ std::size_t toNumber(Sequence& level, std::size_t first, std::size_t last) {
     return last - first;
 }
 
+// A column named alone (T.CODIGO, CODIGO), not a pseudo-column the adapter has placed itself.
+bool isBareColumn(const Sequence& level, std::size_t first, std::size_t last) {
+    return first == last && level[first].kind == Node::Kind::Name && !isReservedWord(level[first]) &&
+           !level[first].isAnyWord(
+               {"LEVEL", "ROWID", "SYSDATE", "USER", "CONNECT_BY_ISLEAF", "CONNECT_BY_ISCYCLE"});
+}
+
+bool isNumberLiteral(const Sequence& level, std::size_t first, std::size_t last) {
+    return (first == last && level[first].kind == Node::Kind::Number) ||
+           (last == first + 1 && level[first].isSymbol("-") && level[last].kind == Node::Kind::Number);
+}
+
+// Oracle compares a VARCHAR2 column with a number as numbers ('01' = 1, '10' > 9). SQLite gives a
+// number literal no type of its own and compares it as the column's text; CAST(... AS NUMERIC) gives
+// it one, and SQLite then reads the column's text as a number. A NUMBER column keeps its index.
+// Returns how many nodes fewer the sequence holds.
+std::size_t castToNumeric(Sequence& level, std::size_t first, std::size_t last) {
+    Sequence operand(std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(first)),
+                     std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(last + 1)));
+    operand.push_back(Node::word("AS"));
+    operand.push_back(Node::word("NUMERIC"));
+    level.erase(level.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                level.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    level[first] = Node::group(functionCall("CAST", std::move(operand)));
+    return last - first;
+}
+
 // The items of an IN list (not a sub-query): their types, and the texts among them converted when the
 // tested value is a number. Gives whether a number is among them.
 bool convertInList(Sequence& items, bool numberTested) {
@@ -553,6 +580,12 @@ void convertTextsComparedWithNumbers(Sequence& level, bool operatorsFolded) {
                 toNumber(level, i + 1, rightLast);
             else if (left == StaticType::Text && right == StaticType::Number)
                 i -= toNumber(level, leftFirst, i - 1);
+            else if (!operatorsFolded && isBareColumn(level, leftFirst, i - 1) &&
+                     isNumberLiteral(level, i + 1, rightLast))
+                castToNumeric(level, i + 1, rightLast);
+            else if (!operatorsFolded && isNumberLiteral(level, leftFirst, i - 1) &&
+                     isBareColumn(level, i + 1, rightLast))
+                i -= castToNumeric(level, leftFirst, i - 1);
         } else if (level[i].isWord("IN") && level[i + 1].kind == Node::Kind::Group) {
             const StaticType left = typeOfOperandEndingAt(level, leftLast, leftFirst);
             if (extended(leftFirst, left, i + 1))
@@ -580,6 +613,11 @@ void convertTextsComparedWithNumbers(Sequence& level, bool operatorsFolded) {
                 if (low == StaticType::Text)
                     toNumber(level, i + 1, lowLast);
                 i -= toNumber(level, leftFirst, leftLast);
+            } else if (!operatorsFolded && isBareColumn(level, leftFirst, leftLast)) {
+                if (isNumberLiteral(level, lowLast + 2, highLast))
+                    castToNumeric(level, lowLast + 2, highLast);
+                if (isNumberLiteral(level, i + 1, lowLast))
+                    castToNumeric(level, i + 1, lowLast);
             }
         }
     }
