@@ -97,6 +97,9 @@ const Case cases[] = {
      "(SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM CODIGO C WHERE C.TEXTO BETWEEN 2 AND 9.5), "
      "(SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM CODIGO WHERE TEXTO <> -1 AND TEXTO < 100) FROM DUAL",
      "1|3,5|4|2,4|1,2,3,4,5"},
+    {"TextColumnDecodedWithNumbers",
+     "SELECT ID, DECODE(TEXTO, 1, 'um', 10, 'dez', 'outro'), DECODE(TEXTO, '9', 'nove', 1, 'um') FROM CODIGO "
+     "WHERE ID <= 3 ORDER BY ID", "1|um|~;2|outro|nove;3|dez|~"},
     {"NoNumberComparedWithANumber", "SELECT 1 FROM DUAL WHERE 'a' = 1", "ORA-01722"},
     {"NoNumberInAListOfNumbers", "SELECT 1 FROM DUAL WHERE 1 IN (2, 'x')", "ORA-01722"},
     {"TruncOfThird", "SELECT TO_CHAR(TRUNC(1/3, 5)), TO_CHAR(TRUNC(2/3, 10)) FROM DUAL", ".33333|.6666666666"},

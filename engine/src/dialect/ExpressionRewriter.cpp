@@ -126,10 +126,38 @@ bool numericExpression(const Sequence& piece) {
            arguments[1].size() == 1 && arguments[1][0].kind == Node::Kind::Number;
 }
 
+// A column named alone (T.CODIGO, CODIGO), not a pseudo-column the adapter has placed itself.
+bool isBareColumn(const Sequence& level, std::size_t first, std::size_t last) {
+    return first == last && level[first].kind == Node::Kind::Name && !isReservedWord(level[first]) &&
+           !level[first].isAnyWord(
+               {"LEVEL", "ROWID", "SYSDATE", "USER", "CONNECT_BY_ISLEAF", "CONNECT_BY_ISCYCLE"});
+}
+
+bool isNumberLiteral(const Sequence& level, std::size_t first, std::size_t last) {
+    return (first == last && level[first].kind == Node::Kind::Number) ||
+           (last == first + 1 && level[first].isSymbol("-") && level[last].kind == Node::Kind::Number);
+}
+
+// Oracle compares a VARCHAR2 column with a number as numbers ('01' = 1, '10' > 9). SQLite gives a
+// number literal no type of its own and compares it as the column's text; CAST(... AS NUMERIC) gives
+// it one, and SQLite then reads the column's text as a number. A NUMBER column keeps its index.
+// Returns how many nodes fewer the sequence holds.
+std::size_t castToNumeric(Sequence& level, std::size_t first, std::size_t last) {
+    Sequence operand(std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(first)),
+                     std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(last + 1)));
+    operand.push_back(Node::word("AS"));
+    operand.push_back(Node::word("NUMERIC"));
+    level.erase(level.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                level.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    level[first] = Node::group(functionCall("CAST", std::move(operand)));
+    return last - first;
+}
+
 // The conversion DECODE applies to its expression and searches: to the type of the first search,
 // when that is known (a literal or a call of one result type); SQLite alone would compare 1 with '1' as
 // different values. A bare column is left to SQLite's affinity, which converts the search to the
-// column's type: right for the everyday DECODE(column, 'V', ...), and no function call on every row.
+// column's type: right for the everyday DECODE(column, 'V', ...), and no function call on every row;
+// its number literals go as CAST(... AS NUMERIC) when the first search is a number, as a comparison's do.
 Node decodeOperand(const Sequence& piece, StaticType type) {
     if (type == StaticType::Unknown || expressionType(piece) == type)
         return Node::group(piece);
@@ -148,13 +176,21 @@ Sequence decodeAsCase(const Node& arguments) {
     if (type == StaticType::Number && numericExpression(pieces[0]))
         type = StaticType::Unknown;
     const Node expression = decodeOperand(pieces[0], type);
+    // A column searched for numbers: read as a number, as a comparison reads it.
+    const bool columnSearchedForNumbers = column && expressionType(pieces[1]) == StaticType::Number;
     Sequence out{Node::word("CASE")};
     std::size_t at = 1;
     for (; at + 1 < pieces.size(); at += 2) {
         out.push_back(Node::word("WHEN"));
         out.push_back(expression);
         out.push_back(Node::word("IS"));
-        out.push_back(decodeOperand(pieces[at], type));
+        if (Sequence search = pieces[at];
+            columnSearchedForNumbers && isNumberLiteral(search, 0, search.size() - 1)) {
+            castToNumeric(search, 0, search.size() - 1);
+            out.push_back(Node::group(std::move(search)));
+        } else {
+            out.push_back(decodeOperand(pieces[at], type));
+        }
         out.push_back(Node::word("THEN"));
         out.insert(out.end(), pieces[at + 1].begin(), pieces[at + 1].end());
     }
@@ -490,33 +526,6 @@ std::size_t toNumber(Sequence& level, std::size_t first, std::size_t last) {
     level.erase(level.begin() + static_cast<std::ptrdiff_t>(first + 1),
                 level.begin() + static_cast<std::ptrdiff_t>(last + 1));
     level[first] = Node::group(functionCall("to_number", std::move(operand)));
-    return last - first;
-}
-
-// A column named alone (T.CODIGO, CODIGO), not a pseudo-column the adapter has placed itself.
-bool isBareColumn(const Sequence& level, std::size_t first, std::size_t last) {
-    return first == last && level[first].kind == Node::Kind::Name && !isReservedWord(level[first]) &&
-           !level[first].isAnyWord(
-               {"LEVEL", "ROWID", "SYSDATE", "USER", "CONNECT_BY_ISLEAF", "CONNECT_BY_ISCYCLE"});
-}
-
-bool isNumberLiteral(const Sequence& level, std::size_t first, std::size_t last) {
-    return (first == last && level[first].kind == Node::Kind::Number) ||
-           (last == first + 1 && level[first].isSymbol("-") && level[last].kind == Node::Kind::Number);
-}
-
-// Oracle compares a VARCHAR2 column with a number as numbers ('01' = 1, '10' > 9). SQLite gives a
-// number literal no type of its own and compares it as the column's text; CAST(... AS NUMERIC) gives
-// it one, and SQLite then reads the column's text as a number. A NUMBER column keeps its index.
-// Returns how many nodes fewer the sequence holds.
-std::size_t castToNumeric(Sequence& level, std::size_t first, std::size_t last) {
-    Sequence operand(std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(first)),
-                     std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(last + 1)));
-    operand.push_back(Node::word("AS"));
-    operand.push_back(Node::word("NUMERIC"));
-    level.erase(level.begin() + static_cast<std::ptrdiff_t>(first + 1),
-                level.begin() + static_cast<std::ptrdiff_t>(last + 1));
-    level[first] = Node::group(functionCall("CAST", std::move(operand)));
     return last - first;
 }
 
