@@ -74,6 +74,8 @@ const std::vector<Limit> limits = {
     {"StatementJustPastTheSize", "SELECT 1 FROM DUAL" + std::string(1024 * 1024, ' '), 900, "longer than 1048576 bytes"},
     // Lists and columns.
     {"InListOfAThousand", "SELECT COUNT(*) FROM DUAL WHERE 1000 IN (" + repeated("{n}", 1000, ", ") + ")", 0, "1"},
+    {"ColumnInListOfFiveThousand",
+     "SELECT COUNT(*) FROM (SELECT 4999 X FROM DUAL) WHERE X IN (" + repeated("{n}", 5000, ", ") + ")", 0, "1"},
     {"ThousandColumns", "SELECT COUNT(*) FROM (SELECT " + repeated("{n} C{n}", 1000, ", ") + " FROM DUAL)", 0, "1"},
     {"ThousandAndOneColumns", "SELECT " + repeated("1", 1001, ", ") + " FROM DUAL", 1792,
      "maximum number of columns in a table or view is 1000"},

@@ -550,6 +550,28 @@ bool convertInList(Sequence& items, bool numberTested) {
     return numbers;
 }
 
+// A column tested against a list of number literals: SQLite compares with the column's own affinity
+// in an IN list, whatever the items are, so the list becomes VALUES rows of CAST(... AS NUMERIC),
+// a sub-query whose column gives the comparison its numeric affinity ('01' IN (1, 2) holds, as on
+// the server). A NUMBER column keeps its index.
+void castNumberList(Sequence& items) {
+    if (items.empty() || items[0].isAnyWord({"SELECT", "WITH"}))
+        return;
+    auto pieces = split(items);
+    for (const Sequence& piece : pieces) {
+        if (piece.empty() || !isNumberLiteral(piece, 0, piece.size() - 1))
+            return;
+    }
+    Sequence rows{Node::word("VALUES")};
+    for (Sequence& piece : pieces) {
+        if (rows.size() > 1)
+            rows.push_back(Node::symbol(","));
+        castToNumeric(piece, 0, piece.size() - 1);
+        rows.push_back(Node::group(std::move(piece)));
+    }
+    items = std::move(rows);
+}
+
 bool isOperatorSymbol(const Node& node) {
     return node.isSymbol("||") || node.isSymbol("+") || node.isSymbol("-") || node.isSymbol("*") ||
            node.isSymbol("/");
@@ -601,6 +623,8 @@ void convertTextsComparedWithNumbers(Sequence& level, bool operatorsFolded) {
                 continue;
             if (convertInList(level[i + 1].children, left == StaticType::Number) && left == StaticType::Text)
                 i -= toNumber(level, leftFirst, leftLast);
+            else if (!operatorsFolded && isBareColumn(level, leftFirst, leftLast))
+                castNumberList(level[i + 1].children);
         } else if (level[i].isWord("BETWEEN")) {
             const StaticType left = typeOfOperandEndingAt(level, leftLast, leftFirst);
             std::size_t lowLast = 0, highLast = 0;
