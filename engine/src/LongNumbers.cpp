@@ -11,7 +11,9 @@ namespace engine {
 
 namespace {
 
-thread_local LongNumbers* runningStep = nullptr;
+// Set and read around every step of every row: the initial-exec model makes each a plain load and
+// store, where the general one calls into the loader twice per row.
+thread_local LongNumbers* runningStep [[gnu::tls_model("initial-exec")]] = nullptr;
 
 } // namespace
 
