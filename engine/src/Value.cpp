@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
@@ -106,6 +107,57 @@ DateTime DateTime::fromDays(double days) {
     return result;
 }
 
+ValueText::ValueText(std::string_view text)
+    : m_size(text.size()) {
+    char* bytes = isInline() ? m_inline : (m_heap = new char[m_size]);
+    if (m_size != 0)
+        std::memcpy(bytes, text.data(), m_size);
+}
+
+ValueText::ValueText(const ValueText& other)
+    : ValueText(other.view()) {}
+
+ValueText::ValueText(ValueText&& other) noexcept {
+    takeFrom(other);
+}
+
+ValueText& ValueText::operator=(const ValueText& other) {
+    if (this != &other) {
+        ValueText copy(other);
+        release();
+        takeFrom(copy);
+    }
+    return *this;
+}
+
+ValueText& ValueText::operator=(ValueText&& other) noexcept {
+    if (this != &other) {
+        release();
+        takeFrom(other);
+    }
+    return *this;
+}
+
+ValueText::~ValueText() {
+    release();
+}
+
+void ValueText::takeFrom(ValueText& other) noexcept {
+    m_size = other.m_size;
+    if (isInline()) {
+        std::memcpy(m_inline, other.m_inline, m_size);
+    } else {
+        m_heap = other.m_heap;
+        other.m_size = 0; // the heap bytes are this one's now
+    }
+}
+
+void ValueText::release() noexcept {
+    if (!isInline())
+        delete[] m_heap;
+    m_size = 0;
+}
+
 double Value::number() const {
     switch (type()) {
     case Type::Null:
@@ -117,7 +169,7 @@ double Value::number() const {
     case Type::DateTime:
         return std::get<DateTime>(m_data).toDays();
     case Type::Text: {
-        const std::string& text = std::get<std::string>(m_data);
+        const std::string text(std::get<ValueText>(m_data).view()); // strtod reads to a NUL
         char* end = nullptr;
         const double parsed = std::strtod(text.c_str(), &end);
         while (end && (*end == ' ' || *end == '\t'))
@@ -139,7 +191,7 @@ std::string Value::text() const {
             return exact->digits;
         return plainNumberText(std::get<double>(m_data));
     case Type::Text:
-        return std::get<std::string>(m_data);
+        return std::string(std::get<ValueText>(m_data).view());
     case Type::DateTime:
         return std::get<DateTime>(m_data).toIso();
     }
@@ -151,7 +203,7 @@ DateTime Value::dateTime() const {
         return std::get<DateTime>(m_data);
     if (type() == Type::Text) {
         DateTime parsed;
-        if (DateTime::parseIso(std::get<std::string>(m_data), parsed))
+        if (DateTime::parseIso(std::get<ValueText>(m_data).view(), parsed))
             return parsed;
         throw Error(1861, "literal does not match format string");
     }

@@ -86,6 +86,40 @@ TEST(SessionTest, ResultsAreTypedAndNamedAsOracleDoes) {
     EXPECT_EQ(server.rows[0][0].type(), Value::Type::DateTime);
 }
 
+// A value keeps short texts in place and longer ones on the heap: every copy, move and assignment
+// across that edge keeps the bytes, and a moved-from value gives its own back without a second free.
+TEST(SessionTest, TextValuesKeepTheirBytesAcrossCopiesAndMoves) {
+    const std::string texts[] = {"",
+                                 "a",
+                                 std::string(24, 'x'),
+                                 std::string(25, 'y'),
+                                 std::string("com\0zero", 8),
+                                 std::string(300, 'z')};
+    for (const std::string& text : texts) {
+        const Value original(text);
+        Value copy = original;
+        Value moved = std::move(copy);
+        EXPECT_EQ(moved.textView(), text);
+        EXPECT_EQ(moved, original);
+        for (const std::string& other : texts) {
+            Value target(other);
+            target = original;
+            EXPECT_EQ(target.text(), text);
+            Value source(other);
+            target = std::move(source);
+            EXPECT_EQ(target.textView(), other);
+            const Value& itself = target;
+            target = itself;
+            EXPECT_EQ(target.textView(), other);
+        }
+        std::vector<Value> grown;
+        for (int i = 0; i < 100; ++i)
+            grown.emplace_back(text); // reallocations move every value
+        EXPECT_EQ(grown.front().textView(), text);
+        EXPECT_EQ(grown.back().textView(), text);
+    }
+}
+
 TEST(SessionTest, CursorStepsThroughRows) {
     TestDatabase database(fixture);
     Connection connection = database.open();

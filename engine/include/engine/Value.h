@@ -30,6 +30,35 @@ struct ENGINE_EXPORT ExactNumber {
     bool operator==(const ExactNumber&) const = default;
 };
 
+// The text a Value holds: up to 24 bytes in place, longer ones on the heap. The rows of a result
+// carry names and codes mostly of 16 to 24 bytes, which std::string (15 in place) would allocate one
+// by one, and free one by one when the rows go.
+class ENGINE_EXPORT ValueText {
+public:
+    ValueText() noexcept {}
+    explicit ValueText(std::string_view text);
+    ValueText(const ValueText& other);
+    ValueText(ValueText&& other) noexcept;
+    ValueText& operator=(const ValueText& other);
+    ValueText& operator=(ValueText&& other) noexcept;
+    ~ValueText();
+
+    std::string_view view() const noexcept { return {isInline() ? m_inline : m_heap, m_size}; }
+    bool operator==(const ValueText& other) const noexcept { return view() == other.view(); }
+
+private:
+    static constexpr std::size_t inlineCapacity = 24;
+    bool isInline() const noexcept { return m_size <= inlineCapacity; }
+    void takeFrom(ValueText& other) noexcept; // this holds nothing of its own
+    void release() noexcept;
+
+    std::size_t m_size = 0;
+    union {
+        char m_inline[inlineCapacity];
+        char* m_heap;
+    };
+};
+
 // One typed value of a result or a parameter: null, number, text or date-time, as Oracle types them.
 class ENGINE_EXPORT Value {
 public:
@@ -42,13 +71,13 @@ public:
         : m_data(static_cast<double>(number)) {}
     Value(std::int64_t number)
         : m_data(static_cast<double>(number)) {}
-    Value(std::string text)
-        : m_data(std::move(text)) {}
+    Value(const std::string& text)
+        : m_data(std::in_place_type<ValueText>, text) {}
     Value(const char* text)
-        : m_data(std::string(text)) {}
+        : m_data(std::in_place_type<ValueText>, std::string_view(text)) {}
     // A text copied once, from wherever it lies (a reader builds its values from the database's buffer).
     explicit Value(std::string_view text)
-        : m_data(std::in_place_type<std::string>, text) {}
+        : m_data(std::in_place_type<ValueText>, text) {}
     Value(DateTime dateTime)
         : m_data(dateTime) {}
     // A number; number() gives the nearest double, text() and a bound parameter keep every digit.
@@ -65,15 +94,15 @@ public:
     const ExactNumber* exactNumber() const { return std::get_if<ExactNumber>(&m_data); }
     // The text a Text value holds, without copying it; valid while the value lives. Empty otherwise.
     std::string_view textView() const {
-        const auto* text = std::get_if<std::string>(&m_data);
-        return text ? std::string_view(*text) : std::string_view();
+        const auto* text = std::get_if<ValueText>(&m_data);
+        return text ? text->view() : std::string_view();
     }
     DateTime dateTime() const; // a text in ISO form is converted; anything else throws engine::Error
 
     bool operator==(const Value&) const = default;
 
 private:
-    std::variant<std::monostate, double, std::string, DateTime, ExactNumber> m_data;
+    std::variant<std::monostate, double, ValueText, DateTime, ExactNumber> m_data;
 };
 
 } // namespace engine
