@@ -25,11 +25,12 @@ namespace {
 using namespace sqlvalues;
 
 // A date as the engine stores it ("YYYY-MM-DD HH:MM:SS", or a date alone).
+// Read in SQLite's own buffer: LIKE asks this of every row's text, most of them no date.
 std::optional<DateTime> storedDate(sqlite3_value* value) {
     if (sqlite3_value_type(value) != SQLITE_TEXT)
         return std::nullopt;
     DateTime date;
-    if (parseStoredDateTime(textOf(value), date))
+    if (parseStoredDateTime(textView(value), date))
         return date;
     return std::nullopt;
 }
@@ -237,8 +238,7 @@ const NlsSettings& sessionNls(sqlite3_context* context) {
 
 std::string implicitText(sqlite3_value* value, const NlsSettings& nls) {
     if (sqlite3_value_type(value) == SQLITE_TEXT) {
-        const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                    static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        const std::string_view text = textView(value);
         DateTime date;
         if (parseStoredDateTime(text, date))
             return formatDate(date, nls.dateFormat, nls);

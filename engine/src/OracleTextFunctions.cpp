@@ -3,8 +3,8 @@
 #include "engine/Error.h"
 #include "engine/Value.h"
 
-#include "NumberText.h"
 #include "OracleFormatFunctions.h"
+#include "SqlValues.h"
 #include "UnicodeCase.h"
 
 #include <algorithm>
@@ -42,19 +42,11 @@ bool anyNull(int argc, sqlite3_value** argv) {
     return false;
 }
 
-std::string textArgument(sqlite3_value* value) {
-    const int type = sqlite3_value_type(value);
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-        return oracleNumberText(sqlite3_value_double(value));
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
-}
-
 long long wholeArgument(sqlite3_value* value) {
     const int type = sqlite3_value_type(value);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
         return static_cast<long long>(std::trunc(sqlite3_value_double(value)));
-    const std::string text = textArgument(value);
+    const std::string text = sqlvalues::textOf(value);
     char* end = nullptr;
     const double number = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0')
@@ -196,7 +188,7 @@ void instrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 std::optional<DateTime> dateArgument(sqlite3_value* value) {
     DateTime parsed;
-    if (sqlite3_value_type(value) == SQLITE_TEXT && DateTime::parseIso(textArgument(value), parsed))
+    if (sqlite3_value_type(value) == SQLITE_TEXT && DateTime::parseIso(sqlvalues::textOf(value), parsed))
         return parsed;
     return std::nullopt;
 }
@@ -273,7 +265,7 @@ long long argumentOr(int argc, sqlite3_value** argv, int index, long long fallba
 }
 
 std::string matchParameter(int argc, sqlite3_value** argv, int index) {
-    return argc > index && sqlite3_value_type(argv[index]) != SQLITE_NULL ? textArgument(argv[index])
+    return argc > index && sqlite3_value_type(argv[index]) != SQLITE_NULL ? sqlvalues::textOf(argv[index])
                                                                           : std::string();
 }
 
@@ -282,8 +274,8 @@ void regexpLikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv
     runReporting(context, [&] {
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
             return sqlite3_result_null(context);
-        const std::string text = textArgument(argv[0]);
-        sqlite3_result_int(context, std::regex_search(text, patternOf(textArgument(argv[1]),
+        const std::string text = sqlvalues::textOf(argv[0]);
+        sqlite3_result_int(context, std::regex_search(text, patternOf(sqlvalues::textOf(argv[1]),
                                                                       matchParameter(argc, argv, 2))));
     });
 }
@@ -293,9 +285,9 @@ void regexpSubstrFunction(sqlite3_context* context, int argc, sqlite3_value** ar
     runReporting(context, [&] {
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
             return sqlite3_result_null(context);
-        const std::string text = textArgument(argv[0]);
+        const std::string text = sqlvalues::textOf(argv[0]);
         const auto matches =
-            matchesFrom(text, patternOf(textArgument(argv[1]), matchParameter(argc, argv, 4)),
+            matchesFrom(text, patternOf(sqlvalues::textOf(argv[1]), matchParameter(argc, argv, 4)),
                         argumentOr(argc, argv, 2, 1));
         const long long occurrence = argumentOr(argc, argv, 3, 1);
         const long long group = argumentOr(argc, argv, 5, 0);
@@ -313,9 +305,9 @@ void regexpInstrFunction(sqlite3_context* context, int argc, sqlite3_value** arg
     runReporting(context, [&] {
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
             return sqlite3_result_null(context);
-        const std::string text = textArgument(argv[0]);
+        const std::string text = sqlvalues::textOf(argv[0]);
         const auto matches =
-            matchesFrom(text, patternOf(textArgument(argv[1]), matchParameter(argc, argv, 5)),
+            matchesFrom(text, patternOf(sqlvalues::textOf(argv[1]), matchParameter(argc, argv, 5)),
                         argumentOr(argc, argv, 2, 1));
         const long long occurrence = argumentOr(argc, argv, 3, 1);
         const bool after = argumentOr(argc, argv, 4, 0) != 0;
@@ -333,9 +325,9 @@ void regexpCountFunction(sqlite3_context* context, int argc, sqlite3_value** arg
     runReporting(context, [&] {
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
             return sqlite3_result_null(context);
-        const std::string text = textArgument(argv[0]);
+        const std::string text = sqlvalues::textOf(argv[0]);
         const auto matches =
-            matchesFrom(text, patternOf(textArgument(argv[1]), matchParameter(argc, argv, 3)),
+            matchesFrom(text, patternOf(sqlvalues::textOf(argv[1]), matchParameter(argc, argv, 3)),
                         argumentOr(argc, argv, 2, 1));
         sqlite3_result_int64(context, static_cast<long long>(matches.size()));
     });
@@ -347,12 +339,12 @@ void regexpReplaceFunction(sqlite3_context* context, int argc, sqlite3_value** a
     runReporting(context, [&] {
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
             return sqlite3_result_null(context);
-        const std::string text = textArgument(argv[0]);
+        const std::string text = sqlvalues::textOf(argv[0]);
         if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
             return textResult(context, text);
-        const std::string replacement = argc > 2 ? textArgument(argv[2]) : std::string();
+        const std::string replacement = argc > 2 ? sqlvalues::textOf(argv[2]) : std::string();
         const auto matches =
-            matchesFrom(text, patternOf(textArgument(argv[1]), matchParameter(argc, argv, 5)),
+            matchesFrom(text, patternOf(sqlvalues::textOf(argv[1]), matchParameter(argc, argv, 5)),
                         argumentOr(argc, argv, 3, 1));
         const long long occurrence = argumentOr(argc, argv, 4, 0);
         if (occurrence < 0)
@@ -410,7 +402,7 @@ ListaggKey keyOf(sqlite3_value* value) {
         key.number = sqlite3_value_double(value);
     } else if (key.type != SQLITE_NULL) {
         key.type = SQLITE_TEXT;
-        key.text = textArgument(value);
+        key.text = sqlvalues::textOf(value);
     }
     return key;
 }
@@ -446,9 +438,9 @@ void listaggStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
         if (!state) {
             state = new ListaggState;
             if (sqlite3_value_type(argv[1]) != SQLITE_NULL)
-                state->separator = textArgument(argv[1]);
+                state->separator = sqlvalues::textOf(argv[1]);
             for (int i = 3; i < argc; i += 2)
-                state->directions.push_back(textArgument(argv[i]));
+                state->directions.push_back(sqlvalues::textOf(argv[i]));
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
             return; // LISTAGG leaves NULLs out

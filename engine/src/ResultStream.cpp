@@ -84,7 +84,7 @@ decltype(auto) typedCell(sqlite3_stmt* statement, const std::vector<bool>& dateC
         return make(integerValue(sqlite3_column_int64(statement, column)));
     case SQLITE_FLOAT: {
         const double number = sqlite3_column_double(statement, column);
-        if (const auto digits = numbers.find(number))
+        if (const auto digits = numbers.empty() ? std::nullopt : numbers.find(number))
             return make(numberValue(*digits));
         return make(number);
     }

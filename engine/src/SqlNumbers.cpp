@@ -3,6 +3,7 @@
 #include "engine/Error.h"
 
 #include "LongNumbers.h"
+#include "SqlValues.h"
 
 namespace engine::sqlnumbers {
 
@@ -29,9 +30,7 @@ OracleNumber numberArgument(sqlite3_value* value) {
     if (auto number = storedNumber(value))
         return *number;
     if (sqlite3_value_type(value) == SQLITE_TEXT) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        if (auto number = OracleNumber::parse(
-                std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)))))
+        if (auto number = OracleNumber::parse(sqlvalues::textView(value)))
             return *number;
     }
     throw Error(1722, "invalid number");

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace engine::sqlvalues {
 
@@ -32,6 +33,13 @@ inline bool isNumeric(sqlite3_value* value) {
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
 }
 
+// A text value in SQLite's own buffer, valid until the value changes; empty for NULL.
+inline std::string_view textView(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)))
+                : std::string_view();
+}
+
 // A value as Oracle converts it to text: numbers the TO_CHAR way.
 inline std::string textOf(sqlite3_value* value) {
     if (sqlite3_value_type(value) == SQLITE_INTEGER)
@@ -44,8 +52,7 @@ inline std::string textOf(sqlite3_value* value) {
         }
         return oracleNumberText(number);
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
+    return std::string(textView(value));
 }
 
 inline void resultText(sqlite3_context* context, const std::string& text) {
