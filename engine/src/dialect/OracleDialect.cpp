@@ -1,8 +1,8 @@
 #include "engine/OracleDialect.h"
 
-#include "StatementLimits.h"
-#include "StatementRewriter.h"
-#include "Tokenizer.h"
+#include "dialect/parse/StatementLimits.h"
+#include "dialect/parse/Tokenizer.h"
+#include "dialect/rewrite/StatementRewriter.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "OdbcDataSource.h"
+#include "odbc/OdbcDataSource.h"
 
 #include "engine/Error.h"
 

@@ -1,4 +1,4 @@
-#include "OdbcErrors.h"
+#include "odbc/OdbcErrors.h"
 
 #include <algorithm>
 #include <array>

@@ -3,9 +3,9 @@
 #include "engine/Error.h"
 #include "engine/OracleDialect.h"
 
-#include "../ErrorTranslator.h"
-#include "OdbcDataSource.h"
-#include "OdbcHandle.h"
+#include "odbc/OdbcDataSource.h"
+#include "odbc/OdbcHandle.h"
+#include "sqlite/ErrorTranslator.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "OdbcHandle.h"
+#include "odbc/OdbcHandle.h"
 
 #include "engine/Error.h"
 

@@ -1,10 +1,10 @@
-#include "OdbcResultStream.h"
+#include "odbc/OdbcResultStream.h"
 
 #include "engine/Error.h"
 
-#include "../UnicodeCase.h"
-#include "../ValueConversion.h"
-#include "OdbcSession.h"
+#include "core/UnicodeCase.h"
+#include "odbc/OdbcSession.h"
+#include "sqlite/ValueConversion.h"
 
 #include <algorithm>
 #include <charconv>

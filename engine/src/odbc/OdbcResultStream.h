@@ -2,8 +2,8 @@
 
 #include "engine/OracleDialect.h"
 
-#include "../Session.h"
-#include "OdbcStatement.h"
+#include "odbc/OdbcStatement.h"
+#include "session/Session.h"
 
 #include <memory>
 

@@ -1,13 +1,13 @@
-#include "OdbcSession.h"
+#include "odbc/OdbcSession.h"
 
 #include "engine/Settings.h"
 
-#include "../HandleRegistry.h"
-#include "../ResultStream.h"
-#include "../RoleRequest.h"
-#include "../UnicodeCase.h"
-#include "OdbcResultStream.h"
-#include "ParameterMarkers.h"
+#include "core/UnicodeCase.h"
+#include "odbc/OdbcResultStream.h"
+#include "odbc/ParameterMarkers.h"
+#include "session/HandleRegistry.h"
+#include "sqlite/ResultStream.h"
+#include "sqlite/RoleRequest.h"
 
 #include <algorithm>
 #include <cctype>

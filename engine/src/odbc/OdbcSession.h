@@ -2,10 +2,10 @@
 
 #include "engine/OracleDialect.h"
 
-#include "../Session.h"
-#include "OdbcDataSource.h"
-#include "OdbcErrors.h"
-#include "OdbcStatement.h"
+#include "odbc/OdbcDataSource.h"
+#include "odbc/OdbcErrors.h"
+#include "odbc/OdbcStatement.h"
+#include "session/Session.h"
 
 #include <memory>
 #include <string>

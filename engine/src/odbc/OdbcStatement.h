@@ -2,7 +2,7 @@
 
 #include "engine/Value.h"
 
-#include "OdbcHandle.h"
+#include "odbc/OdbcHandle.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ParameterMarkers.h"
+#include "odbc/ParameterMarkers.h"
 
-#include "../UnicodeCase.h"
+#include "core/UnicodeCase.h"
 
 #include <algorithm>
 #include <cctype>
