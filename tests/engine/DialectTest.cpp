@@ -93,7 +93,7 @@ const std::vector<Case> cases = {
      "SELECT ROUND(2.675, 2), ROUND(-2.5), ROUND(1.005, 2), ROUND(7) FROM DUAL", {}, "2.68|-3|1.01|7"},
     {"ArithmeticIsDecimal", {},
      "SELECT 300.2 + 0.15, CASE WHEN VALOR * 30 - 0.5 + 0.15 = 314.65 THEN 'igual' END, 1.1 * 1.1, "
-     "301.2 - 9.04, COUNT(*) * 2 FROM ORVAN_PEC.ORDEM WHERE ID = 1",
+     "301.2 - 9.04, (SELECT COUNT(*) FROM ORVAN_PEC.ORDEM WHERE ID = 1) * 2 FROM ORVAN_PEC.ORDEM WHERE ID = 1",
      {}, "300.35|igual|1.21|292.16|2"},
     {"ArithmeticKeepsFifteenDigitsAtEveryScale", {},
      "SELECT 0.1 + 0.2, 1000 - 0.0000001, 99999999999.99 + 0.01, 0.000123 * 3, 10000000000000 + 0.5 FROM DUAL",

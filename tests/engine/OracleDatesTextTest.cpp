@@ -69,7 +69,7 @@ const Case cases[] = {
      "UPPER(TO_DATE('05/01/2024') + 1), TRANSLATE(DATA, '0', 'o'), RTRIM(DATA, '0123456789') FROM ORDEM WHERE ID = 2",
      "01/2024|10|6|05-01-2024|*05/01/2024|06/01/2024|o5/o1/2o24|05/01/"},
     {"TextFunctionsOfANumber", Nls::Brazil,
-     "SELECT SUBSTR(1234.5, 5), INSTR(0.25, ','), REPLACE(ID + 0.5, ',', '.'), LISTAGG(ID / 2, ';') WITHIN GROUP "
+     "SELECT SUBSTR(1234.5, 5), INSTR(0.25, ','), REPLACE(MAX(ID) + 0.5, ',', '.'), LISTAGG(ID / 2, ';') WITHIN GROUP "
      "(ORDER BY ID) FROM ORDEM WHERE ID = 1",
      ",5|1|1.5|,5"},
     {"TextFunctionsOfADateWithTheEngineSettings", Nls::Engine,

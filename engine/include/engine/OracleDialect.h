@@ -8,6 +8,8 @@
 
 namespace engine {
 
+struct SemanticModel; // the statement as the stand-in's checks of names, groups and types read it
+
 // The Oracle-dialect text of one call adapted to SQLite: one statement, or the statements of an
 // anonymous begin ... end; block in order. Translations are cached by their Oracle text.
 struct ENGINE_EXPORT Translation {
@@ -20,6 +22,8 @@ struct ENGINE_EXPORT Translation {
     std::vector<std::string> targetTables;   // one per statement: the table written, Oracle name
     std::vector<std::string> parameterNames; // upper-case, in order of first use
     std::vector<std::string> quotedAliases;  // result names Oracle keeps as written
+    // Checked against the tables of the database that runs it: the checks depend on its schema.
+    std::shared_ptr<const SemanticModel> semantics;
 };
 
 class ENGINE_EXPORT OracleDialect {

@@ -3,6 +3,7 @@
 #include "dialect/parse/StatementLimits.h"
 #include "dialect/parse/Tokenizer.h"
 #include "dialect/rewrite/StatementRewriter.h"
+#include "dialect/semantic/SemanticPass.h"
 
 #include <algorithm>
 #include <mutex>
@@ -58,6 +59,9 @@ std::shared_ptr<const Translation> OracleDialect::translate(const std::string& o
         return translation;
     }
     auto translation = std::make_shared<Translation>(dialect::translateTokens(tokens));
+    if (translation->kind == Translation::Kind::Statement || translation->kind == Translation::Kind::Block)
+        translation->semantics =
+            std::make_shared<const SemanticModel>(SemanticModel{dialect::buildTree(tokens)});
     std::unordered_set<std::string> parameters,
         aliases(translation->quotedAliases.begin(), translation->quotedAliases.end());
     for (const auto& token : tokens) {

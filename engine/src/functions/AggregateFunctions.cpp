@@ -198,6 +198,34 @@ void keepFinal(sqlite3_context* context) {
     releaseState<KeepState>(context);
 }
 
+// A sub-query that stands for one value reads it through this aggregate: Oracle refuses a second
+// row where SQLite's own sub-query would take the first.
+struct SingleRowState {
+    sqlite3_value* value = nullptr;
+    bool seen = false;
+    ~SingleRowState() { sqlite3_value_free(value); }
+};
+
+void singleRowStep(sqlite3_context* context, int, sqlite3_value** argv) {
+    guarded(context, [&] {
+        SingleRowState& state = stateOf<SingleRowState>(context);
+        if (state.seen)
+            throw Error(1427, "single-row subquery returns more than one row");
+        state.seen = true;
+        state.value = sqlite3_value_dup(argv[0]);
+        if (!state.value)
+            throw std::bad_alloc();
+    });
+}
+
+void singleRowFinal(sqlite3_context* context) {
+    if (SingleRowState* state = stateSlot<SingleRowState>(context, false); state && state->value)
+        sqlite3_result_value(context, state->value);
+    else
+        sqlite3_result_null(context);
+    releaseState<SingleRowState>(context);
+}
+
 void defineWindowFunction(sqlite3* db, const char* name, int argc,
                           void (*step)(sqlite3_context*, int, sqlite3_value**),
                           void (*final)(sqlite3_context*), void (*value)(sqlite3_context*),
@@ -211,6 +239,10 @@ void defineWindowFunction(sqlite3* db, const char* name, int argc,
 void registerAggregateFunctions(sqlite3* db) {
     defineWindowFunction(db, "median", 1, medianStep, medianFinal, medianValue, medianInverse);
     defineWindowFunction(db, "orvan_keep", -1, keepStep, keepFinal, keepValue, keepInverse);
+    if (sqlite3_create_function(db, "orvan_single_row", 1,
+                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, nullptr,
+                                singleRowStep, singleRowFinal) != SQLITE_OK)
+        throw Error(Error::Internal, "cannot register the SQL function orvan_single_row");
 }
 
 } // namespace engine

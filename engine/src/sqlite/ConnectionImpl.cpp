@@ -1,5 +1,7 @@
 #include "sqlite/ConnectionImpl.h"
 
+#include "dialect/semantic/SemanticPass.h"
+
 #include "engine/Settings.h"
 
 #include "core/UnicodeCase.h"
@@ -58,6 +60,7 @@ void ConnectionImpl::configure(const std::string& path) {
     }
     m_db = db;
     m_cache = std::make_unique<StatementCache>(db);
+    m_catalog = std::make_unique<SqliteCatalog>(db);
     try {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, timeout);
@@ -202,9 +205,24 @@ std::unique_ptr<PreparedStatement> ConnectionImpl::prepare(const Translation& tr
                                                            std::size_t index) {
     int rc = SQLITE_OK;
     auto statement = m_cache->take(translation.statements[index], translation.quotedAliases, rc);
-    if (!statement)
-        throw errorOf(rc, translation.actions[index], translation.targetTables[index]);
+    if (!statement) {
+        const Error error = errorOf(rc, translation.actions[index], translation.targetTables[index]);
+        if (error.code() == Error::Internal)
+            checkSemantics(translation); // names what SQLite's own message does not
+        throw error;
+    }
+    if (!statement->checked) {
+        checkSemantics(translation);
+        statement->checked = true;
+    }
     return statement;
+}
+
+void ConnectionImpl::checkSemantics(const Translation& translation) {
+    if (!translation.semantics)
+        return;
+    m_catalog->refresh();
+    dialect::checkSemantics(translation.semantics->tree, *m_catalog);
 }
 
 void ConnectionImpl::bind(PreparedStatement& statement, const Params& params) {

@@ -6,6 +6,7 @@
 #include "functions/SqlFunctions.h"
 #include "session/Session.h"
 #include "sqlite/ResultStream.h"
+#include "sqlite/SqliteCatalog.h"
 #include "sqlite/StatementCache.h"
 
 #include <sqlite3.h>
@@ -58,6 +59,8 @@ private:
     void runSql(const char* sql);
     void runPrepared(const std::string& sql); // kept prepared: a block's own transaction steps
     std::unique_ptr<PreparedStatement> prepare(const Translation& translation, std::size_t index);
+    // Oracle's checks of names, groups and types against this database's tables.
+    void checkSemantics(const Translation& translation);
     // Before a statement's first step: its parameters, and a fresh start for the session's numbers.
     void bind(PreparedStatement& statement, const Params& params);
     long long runBlock(const Translation& translation, const Params& params);
@@ -68,6 +71,7 @@ private:
     std::string m_alias;
     SessionFunctionState m_functions;
     std::unique_ptr<StatementCache> m_cache;
+    std::unique_ptr<SqliteCatalog> m_catalog;
 };
 
 } // namespace engine

@@ -201,6 +201,11 @@ Error translateSqliteMessage(const std::string& message, int resultCode, Transla
     if (const auto table = afterPrefix(message, "no such table: "); !table.empty())
         return Error(Error::TableNotFound,
                      "table or view does not exist (" + oracleObjectName(upper(table)) + ")");
+    // Names and columns the semantic pass could not judge (a FROM item it does not read) and SQLite did.
+    if (message.starts_with("ambiguous column name: "))
+        return Error(918, "column ambiguously defined (" + upper(message.substr(23)) + ")");
+    if (message.find("do not have the same number of result columns") != std::string::npos)
+        return Error(1789, "query block has incorrect number of result columns");
     if (message.starts_with("wrong number of arguments to function "))
         return Error(909, "invalid number of arguments (" + message.substr(38) + ")");
     if (message.find("syntax error") != std::string::npos || message.starts_with("incomplete input"))

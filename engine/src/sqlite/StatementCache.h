@@ -22,6 +22,7 @@ struct PreparedStatement {
     sqlite3_stmt* handle = nullptr;
     std::string sql;
     std::shared_ptr<const StatementShape> shape;
+    bool checked = false; // by the semantic pass, against the schema it was prepared on
 
     PreparedStatement() = default;
     PreparedStatement(const PreparedStatement&) = delete;

@@ -8,6 +8,7 @@
 #include "dialect/rewrite/IntervalRewriter.h"
 #include "dialect/rewrite/OuterJoinRewriter.h"
 #include "dialect/rewrite/PseudoColumnRewriter.h"
+#include "dialect/rewrite/ScalarSubqueryRewriter.h"
 
 #include "engine/Error.h"
 
@@ -161,6 +162,7 @@ Adapted adaptStatement(const std::vector<Token>& tokens) {
     if (statement.empty())
         throw Error(900, "invalid SQL statement (empty)");
     checkQueryLimits(statement);
+    guardScalarSubqueries(statement);
     const Node& first = statement[0];
     const bool query = first.isAnyWord({"SELECT", "WITH"});
     std::vector<std::string> headings;
