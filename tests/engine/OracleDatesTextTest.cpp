@@ -110,6 +110,38 @@ const Case cases[] = {
      "SELECT TO_DATE('terça-feira, 05/03/2024', 'DAY, DD/MM/YYYY'), TO_DATE('TER 05/03/2024', 'DY DD/MM/YYYY'), "
      "TO_DATE('3 05/03/2024', 'D DD/MM/YYYY') FROM DUAL",
      "2024-03-05 00:00:00|2024-03-05 00:00:00|2024-03-05 00:00:00"},
+    // ROUND of a date goes to the nearer start of its unit: a year from 1 July, a quarter from the 16th of
+    // its second month, a month from the 16th, a week from half its days, a day from noon. 2026 begins
+    // on a Thursday, so its WW weeks do too, while IW weeks begin on Mondays and DAY on Sundays.
+    {"RoundDateToCalendarUnits", Nls::Engine,
+     "SELECT ROUND(DATE '2024-06-30', 'YYYY'), ROUND(DATE '2024-07-01', 'year'), ROUND(DATE '2024-05-15', 'Q'), "
+     "ROUND(DATE '2024-05-16', 'Q'), ROUND(DATE '2024-11-20', 'Q'), ROUND(DATE '2024-02-15', 'MM'), "
+     "ROUND(DATE '2024-02-16', 'MON'), ROUND(DATE '2024-12-16', 'RM') FROM DUAL",
+     "2024-01-01 00:00:00|2025-01-01 00:00:00|2024-04-01 00:00:00|2024-07-01 00:00:00|2025-01-01 00:00:00|"
+     "2024-02-01 00:00:00|2024-03-01 00:00:00|2025-01-01 00:00:00"},
+    {"RoundDateToWeeks", Nls::Engine,
+     "SELECT ROUND(DATE '2026-01-14', 'WW'), ROUND(DATE '2026-01-14', 'IW'), ROUND(DATE '2026-01-15', 'IW'), "
+     "ROUND(TO_DATE('2026-01-15 12:00', 'YYYY-MM-DD HH24:MI'), 'IW'), ROUND(DATE '2024-03-11', 'W'), "
+     "ROUND(DATE '2024-03-12', 'W'), ROUND(DATE '2024-03-06', 'DAY'), "
+     "ROUND(TO_DATE('2024-03-06 12:00', 'YYYY-MM-DD HH24:MI'), 'DY') FROM DUAL",
+     "2026-01-15 00:00:00|2026-01-12 00:00:00|2026-01-12 00:00:00|2026-01-19 00:00:00|2024-03-08 00:00:00|"
+     "2024-03-15 00:00:00|2024-03-03 00:00:00|2024-03-10 00:00:00"},
+    {"RoundDateToDaysHoursMinutes", Nls::Engine,
+     "SELECT ROUND(DATA), ROUND(DATA, 'DD'), ROUND(TO_DATE('2024-03-05 11:59:59', 'YYYY-MM-DD HH24:MI:SS'), 'J'), "
+     "ROUND(DATA, 'HH'), ROUND(TO_DATE('2024-03-05 10:29:59', 'YYYY-MM-DD HH24:MI:SS'), 'HH24'), "
+     "ROUND(TO_DATE('2024-03-05 10:29:30', 'YYYY-MM-DD HH24:MI:SS'), 'MI'), "
+     "ROUND(TO_DATE('2024-12-31 23:59:30', 'YYYY-MM-DD HH24:MI:SS'), 'mi') FROM ORDEM WHERE ID = 2",
+     "2024-01-06 00:00:00|2024-01-06 00:00:00|2024-03-05 00:00:00|2024-01-05 14:00:00|2024-03-05 10:00:00|"
+     "2024-03-05 10:30:00|2025-01-01 00:00:00"},
+    {"TruncDateToEveryUnit", Nls::Engine,
+     "SELECT TRUNC(DATE '2024-05-31', 'Q'), TRUNC(DATE '2026-01-14', 'WW'), TRUNC(DATE '2026-01-14', 'IW'), "
+     "TRUNC(DATE '2026-01-01', 'IW'), TRUNC(DATE '2024-03-14', 'W'), TRUNC(DATE '2024-03-09', 'D'), "
+     "TRUNC(DATA, 'DAY'), TRUNC(DATA, 'HH12'), TRUNC(DATA, 'MONTH'), TRUNC(DATA, 'SYYYY'), TRUNC(DATA, 'DDD'), "
+     "TRUNC(DATE '2000-12-31', 'CC'), TRUNC(DATE '2021-01-01', 'IYYY'), TRUNC(DATE '2024-12-31', 'IYYY') "
+     "FROM ORDEM WHERE ID = 2",
+     "2024-04-01 00:00:00|2026-01-08 00:00:00|2026-01-12 00:00:00|2025-12-29 00:00:00|2024-03-08 00:00:00|"
+     "2024-03-03 00:00:00|2023-12-31 00:00:00|2024-01-05 13:00:00|2024-01-01 00:00:00|2024-01-01 00:00:00|"
+     "2024-01-05 00:00:00|1901-01-01 00:00:00|2019-12-30 00:00:00|2024-12-30 00:00:00"},
     // TRIM's ANSI forms; a character, never a byte, is trimmed.
     {"TrimForms", Nls::Engine,
      "SELECT TRIM(LEADING '0' FROM '00120'), TRIM(TRAILING 'x' FROM 'axxx'), TRIM(BOTH '*' FROM '**a*b**'), "
@@ -209,6 +241,13 @@ const Failure failures[] = {
     {"TimestampMaskWithFractions", "SELECT 1 FROM ORDEM WHERE DATA < TO_TIMESTAMP('05/03/2024 10:30:00.123', "
      "'DD/MM/YYYY HH24:MI:SS.FF')", 900, "format element FF"},
     {"SecondsOfDay", "SELECT TO_CHAR(SYSDATE, 'SSSSS') FROM DUAL", 900, "format element SSSSS"},
+    // ROUND and TRUNC of a date take one unit: a format Oracle does not know, an element that is no unit,
+    // and more than one unit are three errors.
+    {"DateRoundedByAnUnknownFormat", "SELECT TRUNC(SYSDATE, 'XX') FROM DUAL", 1821, ""},
+    {"DateTruncatedToSeconds", "SELECT TRUNC(SYSDATE, 'SS') FROM DUAL", 1899, ""},
+    {"DateRoundedToTwoUnits", "SELECT ROUND(SYSDATE, 'YYYY-MM') FROM DUAL", 1898, ""},
+    {"DateRoundedToTheCentury", "SELECT ROUND(SYSDATE, 'CC') FROM DUAL", 900, "century"},
+
 };
 // clang-format on
 

@@ -5,6 +5,7 @@
 #include "core/UnicodeCase.h"
 #include "functions/AggregateFunctions.h"
 #include "functions/ChainPart.h"
+#include "functions/DateRounding.h"
 #include "functions/IntervalFunctions.h"
 #include "functions/NumberFunctions.h"
 #include "functions/OracleByteFunctions.h"
@@ -136,21 +137,6 @@ void concatFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     });
 }
 
-DateTime truncatedDate(DateTime date, const std::string& format) {
-    const std::string unit = upperUtf8(format);
-    if (unit.empty() || unit == "DD" || unit == "DDD" || unit == "J")
-        return date.dateOnly();
-    if (unit == "MM" || unit == "MON" || unit == "MONTH" || unit == "RM")
-        return {date.year, date.month, 1, 0, 0, 0};
-    if (unit == "YYYY" || unit == "YEAR" || unit == "YY" || unit == "Y" || unit == "SYYYY" || unit == "RR")
-        return {date.year, 1, 1, 0, 0, 0};
-    if (unit == "HH" || unit == "HH24" || unit == "HH12")
-        return {date.year, date.month, date.day, date.hour, 0, 0};
-    if (unit == "MI")
-        return {date.year, date.month, date.day, date.hour, date.minute, 0};
-    throw Error(1898, "too many precision specifiers");
-}
-
 // The places of ROUND and TRUNC: Oracle drops their fraction.
 long long wholePlaces(sqlite3_value* value) {
     if (sqlite3_value_type(value) == SQLITE_INTEGER)
@@ -226,8 +212,7 @@ void roundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return;
         }
         if (const auto date = dateOf(argv[0])) {
-            const double days = std::floor(date->toDays() + 0.5);
-            resultDate(context, DateTime::fromDays(days));
+            resultDate(context, roundedDate(*date, argc > 1 ? textOf(argv[1]) : std::string()));
             return;
         }
         resultCut(context, argc, argv, true);
