@@ -58,6 +58,9 @@ const Case cases[] = {
      "12345678901234567.89"},
     {"NumbersWrittenWithThePoint", Nls::Engine, "SELECT TO_CHAR(1.5) || '|' || (ID + 0.25) FROM ORDEM WHERE ID = 1",
      "1.5|1.25"},
+    // A concatenation summed reads its text as TO_NUMBER would, with the session's decimal character.
+    {"ConcatenationSummedWithTheDecimalCharacter", Nls::Brazil,
+     "SELECT 1.5 || 0 + 1, DATE '2024-03-01' + 1 || '!' FROM DUAL", "2.5|02/03/2024!"},
     // CAST to a date reads NLS_DATE_FORMAT; CAST to text writes as TO_CHAR does, within its length.
     {"CastToDateAndText", Nls::Brazil,
      "SELECT TO_CHAR(CAST('05/01/2024' AS DATE), 'YYYY-MM-DD'), CAST(DATA AS VARCHAR2(10)), CAST(0.5 AS VARCHAR2(3)), "
