@@ -85,6 +85,13 @@ const Case cases[] = {
     {"TextMissingFieldsTakeThisMonth", Nls::Engine,
      "SELECT TO_CHAR(TO_DATE('15 10', 'DD HH24'), 'YYYYMM') - TO_CHAR(SYSDATE, 'YYYYMM'), "
      "TO_CHAR(TO_DATE('15 10', 'DD HH24'), 'DD HH24:MI:SS') FROM DUAL", "0|15 10:00:00"},
+    // A text read as a date may leave out the time that ends the format; where a field does not
+    // match, Oracle tries MON for MM and YYYY or RRRR for YY or RR.
+    {"TextReadAsDateByOracleRules", Nls::Engine,
+     "SELECT TO_DATE('31/DEC/2023', 'DD/MM/YYYY'), TO_DATE('15/12/2026', 'DD/MM/YY'), TO_DATE('801215', 'RRMMDD'), "
+     "TO_DATE('261215', 'YYMMDD'), (SELECT COUNT(*) FROM ORDEM WHERE DATA >= '05/01/2024 13' OR DATA = '31/12/2023') "
+     "FROM DUAL",
+     "2023-12-31 00:00:00|2026-12-15 00:00:00|1980-12-15 00:00:00|2026-12-15 00:00:00|2"},
     {"LeapDay", Nls::Engine,
      "SELECT TO_CHAR(TO_DATE('29/02/2000', 'DD/MM/YYYY'), 'DDD'), TO_CHAR(TO_DATE('2024 060', 'YYYY DDD'), 'DD/MM') "
      "FROM DUAL", "060|29/02"},
@@ -206,6 +213,9 @@ struct Failure {
 // clang-format off
 const Failure failures[] = {
     {"DayBeyondItsMonth", "SELECT TO_DATE('29/02/2025', 'DD/MM/YYYY') FROM DUAL", 1839, ""},
+    // Only the time that ends the format may be left out.
+    {"DateAgainstTextWithoutItsYear", "SELECT ID FROM ORDEM WHERE DATA >= '05/01'", 1840, ""},
+    {"TextEndingBeforeTheDay", "SELECT TO_DATE('2024-03', 'YYYY-MM-DD') FROM DUAL", 1840, ""},
     {"CastTextPastItsLength", "SELECT CAST('ção' AS VARCHAR2(3)) FROM DUAL", 25137, ""},
     {"CastNumberToDate", "SELECT CAST(5 AS DATE) FROM DUAL", 932, ""},
     {"CastToTextWithoutLength", "SELECT CAST('x' AS VARCHAR2) FROM DUAL", 906, ""},
