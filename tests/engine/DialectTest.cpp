@@ -86,6 +86,15 @@ const std::vector<Case> cases = {
      "SELECT SUBSTR('abcdef', 0, 3), SUBSTR('abcdef', -2), SUBSTR('abc', 5), SUBSTR(VALOR, 1, 2), "
      "SUBSTR('joão', 3, 1) FROM ORVAN_PEC.ORDEM WHERE ID = 3",
      {}, "abc|ef|~|.5|ã"},
+    // Two text literals are CHAR to Oracle and compare blank-padded (a tab sorts below the padding
+    // blank); a VARCHAR2 column beside a literal compares without padding.
+    {"TextLiteralsCompareBlankPadded", {},
+     "SELECT CASE WHEN 'a ' = 'a' THEN 1 ELSE 0 END, CASE WHEN 'a' < 'a  ' THEN 1 ELSE 0 END, "
+     "CASE WHEN 'a' IN ('b', 'a   ') THEN 1 ELSE 0 END, CASE WHEN 'ab ' BETWEEN 'ab' AND 'ab' THEN 1 ELSE 0 END, "
+     "CASE WHEN 'a' || ' ' = 'a' THEN 1 ELSE 0 END, CASE WHEN 'a' NOT IN ('a ') THEN 1 ELSE 0 END, "
+     "CASE WHEN 'a' > 'a\t' THEN 1 ELSE 0 END, "
+     "(SELECT COUNT(*) FROM ORVAN_PEC.PROP WHERE NOME = 'Sítio ' OR NOME IN ('joão ', 'x')) FROM DUAL", {},
+     "1|0|1|1|1|0|1|0"},
     {"TruncDatesAndNumbers", {},
      "SELECT TRUNC('2024-03-01 13:45:10'), TRUNC(12.789, 1), TRUNC(-1.5) FROM DUAL", {},
      "2024-03-01 00:00:00|12.7|-1"},

@@ -162,6 +162,8 @@ const std::vector<Accepted> accepted = {
     {"NestedCaseOfOneType",
      "SELECT CASE WHEN ID = 1 THEN CASE WHEN VALOR > 1 THEN 'a' ELSE 'b' END ELSE SITUACAO END "
      "FROM ORVAN_PEC.ORDEM WHERE ID < 3 ORDER BY ID", "a;CA"},
+    {"CaseResultOfConcatenationSummed",
+     "SELECT CASE WHEN ID = 1 THEN 1 || 5 + 5 ELSE 0 END FROM ORVAN_PEC.ORDEM WHERE ID = 1", "20"},
     {"SimpleCaseOfOneType",
      "SELECT CASE ID_PROP WHEN 10 THEN 'dez' ELSE 'outro' END FROM ORVAN_PEC.ORDEM WHERE ID IN (1, 3) "
      "ORDER BY ID", "dez;outro"},

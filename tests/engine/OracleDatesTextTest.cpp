@@ -58,6 +58,9 @@ const Case cases[] = {
      "12345678901234567.89"},
     {"NumbersWrittenWithThePoint", Nls::Engine, "SELECT TO_CHAR(1.5) || '|' || (ID + 0.25) FROM ORDEM WHERE ID = 1",
      "1.5|1.25"},
+    // A concatenation summed reads its text as TO_NUMBER would, with the session's decimal character.
+    {"ConcatenationSummedWithTheDecimalCharacter", Nls::Brazil,
+     "SELECT 1.5 || 0 + 1, DATE '2024-03-01' + 1 || '!' FROM DUAL", "2.5|02/03/2024!"},
     // CAST to a date reads NLS_DATE_FORMAT; CAST to text writes as TO_CHAR does, within its length.
     {"CastToDateAndText", Nls::Brazil,
      "SELECT TO_CHAR(CAST('05/01/2024' AS DATE), 'YYYY-MM-DD'), CAST(DATA AS VARCHAR2(10)), CAST(0.5 AS VARCHAR2(3)), "
@@ -82,6 +85,13 @@ const Case cases[] = {
     {"TextMissingFieldsTakeThisMonth", Nls::Engine,
      "SELECT TO_CHAR(TO_DATE('15 10', 'DD HH24'), 'YYYYMM') - TO_CHAR(SYSDATE, 'YYYYMM'), "
      "TO_CHAR(TO_DATE('15 10', 'DD HH24'), 'DD HH24:MI:SS') FROM DUAL", "0|15 10:00:00"},
+    // A text read as a date may leave out the time that ends the format; where a field does not
+    // match, Oracle tries MON for MM and YYYY or RRRR for YY or RR.
+    {"TextReadAsDateByOracleRules", Nls::Engine,
+     "SELECT TO_DATE('31/DEC/2023', 'DD/MM/YYYY'), TO_DATE('15/12/2026', 'DD/MM/YY'), TO_DATE('801215', 'RRMMDD'), "
+     "TO_DATE('261215', 'YYMMDD'), (SELECT COUNT(*) FROM ORDEM WHERE DATA >= '05/01/2024 13' OR DATA = '31/12/2023') "
+     "FROM DUAL",
+     "2023-12-31 00:00:00|2026-12-15 00:00:00|1980-12-15 00:00:00|2026-12-15 00:00:00|2"},
     {"LeapDay", Nls::Engine,
      "SELECT TO_CHAR(TO_DATE('29/02/2000', 'DD/MM/YYYY'), 'DDD'), TO_CHAR(TO_DATE('2024 060', 'YYYY DDD'), 'DD/MM') "
      "FROM DUAL", "060|29/02"},
@@ -110,6 +120,38 @@ const Case cases[] = {
      "SELECT TO_DATE('terça-feira, 05/03/2024', 'DAY, DD/MM/YYYY'), TO_DATE('TER 05/03/2024', 'DY DD/MM/YYYY'), "
      "TO_DATE('3 05/03/2024', 'D DD/MM/YYYY') FROM DUAL",
      "2024-03-05 00:00:00|2024-03-05 00:00:00|2024-03-05 00:00:00"},
+    // ROUND of a date goes to the nearer start of its unit: a year from 1 July, a quarter from the 16th of
+    // its second month, a month from the 16th, a week from half its days, a day from noon. 2026 begins
+    // on a Thursday, so its WW weeks do too, while IW weeks begin on Mondays and DAY on Sundays.
+    {"RoundDateToCalendarUnits", Nls::Engine,
+     "SELECT ROUND(DATE '2024-06-30', 'YYYY'), ROUND(DATE '2024-07-01', 'year'), ROUND(DATE '2024-05-15', 'Q'), "
+     "ROUND(DATE '2024-05-16', 'Q'), ROUND(DATE '2024-11-20', 'Q'), ROUND(DATE '2024-02-15', 'MM'), "
+     "ROUND(DATE '2024-02-16', 'MON'), ROUND(DATE '2024-12-16', 'RM') FROM DUAL",
+     "2024-01-01 00:00:00|2025-01-01 00:00:00|2024-04-01 00:00:00|2024-07-01 00:00:00|2025-01-01 00:00:00|"
+     "2024-02-01 00:00:00|2024-03-01 00:00:00|2025-01-01 00:00:00"},
+    {"RoundDateToWeeks", Nls::Engine,
+     "SELECT ROUND(DATE '2026-01-14', 'WW'), ROUND(DATE '2026-01-14', 'IW'), ROUND(DATE '2026-01-15', 'IW'), "
+     "ROUND(TO_DATE('2026-01-15 12:00', 'YYYY-MM-DD HH24:MI'), 'IW'), ROUND(DATE '2024-03-11', 'W'), "
+     "ROUND(DATE '2024-03-12', 'W'), ROUND(DATE '2024-03-06', 'DAY'), "
+     "ROUND(TO_DATE('2024-03-06 12:00', 'YYYY-MM-DD HH24:MI'), 'DY') FROM DUAL",
+     "2026-01-15 00:00:00|2026-01-12 00:00:00|2026-01-12 00:00:00|2026-01-19 00:00:00|2024-03-08 00:00:00|"
+     "2024-03-15 00:00:00|2024-03-03 00:00:00|2024-03-10 00:00:00"},
+    {"RoundDateToDaysHoursMinutes", Nls::Engine,
+     "SELECT ROUND(DATA), ROUND(DATA, 'DD'), ROUND(TO_DATE('2024-03-05 11:59:59', 'YYYY-MM-DD HH24:MI:SS'), 'J'), "
+     "ROUND(DATA, 'HH'), ROUND(TO_DATE('2024-03-05 10:29:59', 'YYYY-MM-DD HH24:MI:SS'), 'HH24'), "
+     "ROUND(TO_DATE('2024-03-05 10:29:30', 'YYYY-MM-DD HH24:MI:SS'), 'MI'), "
+     "ROUND(TO_DATE('2024-12-31 23:59:30', 'YYYY-MM-DD HH24:MI:SS'), 'mi') FROM ORDEM WHERE ID = 2",
+     "2024-01-06 00:00:00|2024-01-06 00:00:00|2024-03-05 00:00:00|2024-01-05 14:00:00|2024-03-05 10:00:00|"
+     "2024-03-05 10:30:00|2025-01-01 00:00:00"},
+    {"TruncDateToEveryUnit", Nls::Engine,
+     "SELECT TRUNC(DATE '2024-05-31', 'Q'), TRUNC(DATE '2026-01-14', 'WW'), TRUNC(DATE '2026-01-14', 'IW'), "
+     "TRUNC(DATE '2026-01-01', 'IW'), TRUNC(DATE '2024-03-14', 'W'), TRUNC(DATE '2024-03-09', 'D'), "
+     "TRUNC(DATA, 'DAY'), TRUNC(DATA, 'HH12'), TRUNC(DATA, 'MONTH'), TRUNC(DATA, 'SYYYY'), TRUNC(DATA, 'DDD'), "
+     "TRUNC(DATE '2000-12-31', 'CC'), TRUNC(DATE '2021-01-01', 'IYYY'), TRUNC(DATE '2024-12-31', 'IYYY') "
+     "FROM ORDEM WHERE ID = 2",
+     "2024-04-01 00:00:00|2026-01-08 00:00:00|2026-01-12 00:00:00|2025-12-29 00:00:00|2024-03-08 00:00:00|"
+     "2024-03-03 00:00:00|2023-12-31 00:00:00|2024-01-05 13:00:00|2024-01-01 00:00:00|2024-01-01 00:00:00|"
+     "2024-01-05 00:00:00|1901-01-01 00:00:00|2019-12-30 00:00:00|2024-12-30 00:00:00"},
     // TRIM's ANSI forms; a character, never a byte, is trimmed.
     {"TrimForms", Nls::Engine,
      "SELECT TRIM(LEADING '0' FROM '00120'), TRIM(TRAILING 'x' FROM 'axxx'), TRIM(BOTH '*' FROM '**a*b**'), "
@@ -171,6 +213,9 @@ struct Failure {
 // clang-format off
 const Failure failures[] = {
     {"DayBeyondItsMonth", "SELECT TO_DATE('29/02/2025', 'DD/MM/YYYY') FROM DUAL", 1839, ""},
+    // Only the time that ends the format may be left out.
+    {"DateAgainstTextWithoutItsYear", "SELECT ID FROM ORDEM WHERE DATA >= '05/01'", 1840, ""},
+    {"TextEndingBeforeTheDay", "SELECT TO_DATE('2024-03', 'YYYY-MM-DD') FROM DUAL", 1840, ""},
     {"CastTextPastItsLength", "SELECT CAST('ção' AS VARCHAR2(3)) FROM DUAL", 25137, ""},
     {"CastNumberToDate", "SELECT CAST(5 AS DATE) FROM DUAL", 932, ""},
     {"CastToTextWithoutLength", "SELECT CAST('x' AS VARCHAR2) FROM DUAL", 906, ""},
@@ -209,6 +254,13 @@ const Failure failures[] = {
     {"TimestampMaskWithFractions", "SELECT 1 FROM ORDEM WHERE DATA < TO_TIMESTAMP('05/03/2024 10:30:00.123', "
      "'DD/MM/YYYY HH24:MI:SS.FF')", 900, "format element FF"},
     {"SecondsOfDay", "SELECT TO_CHAR(SYSDATE, 'SSSSS') FROM DUAL", 900, "format element SSSSS"},
+    // ROUND and TRUNC of a date take one unit: a format Oracle does not know, an element that is no unit,
+    // and more than one unit are three errors.
+    {"DateRoundedByAnUnknownFormat", "SELECT TRUNC(SYSDATE, 'XX') FROM DUAL", 1821, ""},
+    {"DateTruncatedToSeconds", "SELECT TRUNC(SYSDATE, 'SS') FROM DUAL", 1899, ""},
+    {"DateRoundedToTwoUnits", "SELECT ROUND(SYSDATE, 'YYYY-MM') FROM DUAL", 1898, ""},
+    {"DateRoundedToTheCentury", "SELECT ROUND(SYSDATE, 'CC') FROM DUAL", 900, "century"},
+
 };
 // clang-format on
 

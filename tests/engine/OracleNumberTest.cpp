@@ -152,7 +152,13 @@ const Case cases[] = {
     // Text of an exact number: concatenated and masked as Oracle writes it.
     {"ExactNumberAsText", "SELECT 'v=' || 1/8, TO_CHAR(2/3, 'FM0.0000'), -ID FROM PRECO WHERE ID = 1",
      "v=.125|0.6667|-1"},
+    // "||" shares the level of "+" and "-", folded from left to right; "*" and "/" bind tighter.
+    {"ConcatenationBesideSums",
+     "SELECT 1 || 5 + 5, 10 - 2 || 0, 'a' || 2 * 3 || 'b', 2 + 3 || 4 - 1, NULL + 1 || 'x', NULL || NULL - 1, "
+     "DATE '2024-03-01' + 1 || '!' FROM DUAL",
+     "20|80|a6b|53|x|~|02/03/2024 00:00:00!"},
     // Errors.
+    {"ConcatenatedTextSummed", "SELECT 'x' || 1 + 2 FROM DUAL", "ORA-01722"},
     {"DivisionByZero", "SELECT 1/0 FROM DUAL", "ORA-01476"},
     {"DivisionOfDecimalByZero", "SELECT (1/3) / (0.1 - 0.1) FROM DUAL", "ORA-01476"},
     {"PastOracleRange", "SELECT 1e100 * 1e100 FROM DUAL", "ORA-01426"},

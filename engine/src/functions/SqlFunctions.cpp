@@ -5,12 +5,15 @@
 #include "core/UnicodeCase.h"
 #include "functions/AggregateFunctions.h"
 #include "functions/ChainPart.h"
+#include "functions/DateRounding.h"
 #include "functions/IntervalFunctions.h"
 #include "functions/NumberFunctions.h"
 #include "functions/OracleByteFunctions.h"
 #include "functions/OracleFormatFunctions.h"
 #include "functions/OracleTextFunctions.h"
 #include "functions/RowFunctions.h"
+#include "nls/DateFormats.h"
+#include "nls/NlsFormats.h"
 #include "numbers/NumberText.h"
 #include "numbers/OracleNumber.h"
 #include "numbers/ShortDecimal.h"
@@ -136,21 +139,6 @@ void concatFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     });
 }
 
-DateTime truncatedDate(DateTime date, const std::string& format) {
-    const std::string unit = upperUtf8(format);
-    if (unit.empty() || unit == "DD" || unit == "DDD" || unit == "J")
-        return date.dateOnly();
-    if (unit == "MM" || unit == "MON" || unit == "MONTH" || unit == "RM")
-        return {date.year, date.month, 1, 0, 0, 0};
-    if (unit == "YYYY" || unit == "YEAR" || unit == "YY" || unit == "Y" || unit == "SYYYY" || unit == "RR")
-        return {date.year, 1, 1, 0, 0, 0};
-    if (unit == "HH" || unit == "HH24" || unit == "HH12")
-        return {date.year, date.month, date.day, date.hour, 0, 0};
-    if (unit == "MI")
-        return {date.year, date.month, date.day, date.hour, date.minute, 0};
-    throw Error(1898, "too many precision specifiers");
-}
-
 // The places of ROUND and TRUNC: Oracle drops their fraction.
 long long wholePlaces(sqlite3_value* value) {
     if (sqlite3_value_type(value) == SQLITE_INTEGER)
@@ -226,8 +214,7 @@ void roundFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return;
         }
         if (const auto date = dateOf(argv[0])) {
-            const double days = std::floor(date->toDays() + 0.5);
-            resultDate(context, DateTime::fromDays(days));
+            resultDate(context, roundedDate(*date, argc > 1 ? textOf(argv[1]) : std::string()));
             return;
         }
         resultCut(context, argc, argv, true);
@@ -405,6 +392,11 @@ ChainValue dateValue(double days) {
     throw Error(30081, "invalid data type for datetime/interval arithmetic");
 }
 
+[[noreturn]] void intervalAsResult() {
+    throw Error(Error::UnsupportedSyntax, "invalid SQL statement: an INTERVAL value as a result (shown, "
+                                          "compared or stored) is not supported by the Oracle adapter");
+}
+
 // An interval added to or taken from a date or an interval of its kind.
 ChainValue withInterval(const ChainValue& left, bool subtract, const ChainValue& right) {
     if (left.interval && right.interval) {
@@ -421,8 +413,7 @@ ChainValue withInterval(const ChainValue& left, bool subtract, const ChainValue&
 }
 
 // "+" and "-": days are added to a date, and two dates differ by days.
-ChainValue addOrSubtract(const ChainValue& left, bool subtract, sqlite3_value* operand) {
-    const ChainValue right = chainValueOf(operand);
+ChainValue addOrSubtract(const ChainValue& left, bool subtract, const ChainValue& right) {
     if (left.interval || right.interval)
         return withInterval(left, subtract, right);
     if (left.date && right.date) {
@@ -561,16 +552,14 @@ void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv
         for (int i = 1; i + 1 < count; i += 2) {
             const char operation = operatorOf(values[i]);
             if (operation == '+' || operation == '-')
-                value = addOrSubtract(value, operation == '-', values[i + 1]);
+                value = addOrSubtract(value, operation == '-', chainValueOf(values[i + 1]));
             else if (operation == '*' || operation == '/')
                 value = multiplyOrDivide(value, operation == '/', values[i + 1]);
             else
                 throw Error(Error::Internal, std::string("unknown arithmetic operator ") + operation);
         }
         if (value.interval)
-            throw Error(Error::UnsupportedSyntax, "invalid SQL statement: an INTERVAL value as a result "
-                                                  "(shown, compared or stored) is not supported by the "
-                                                  "Oracle adapter");
+            intervalAsResult();
         if (value.date)
             resultDate(context, *value.date);
         else
@@ -578,15 +567,83 @@ void arithmeticFunction(sqlite3_context* context, int argc, sqlite3_value** argv
     });
 }
 
-int daysInMonth(int year, int month) {
-    DateTime probe{year, month, 31, 0, 0, 0};
-    for (int day = 31; day > 28; --day) {
-        probe.day = day;
-        DateTime valid;
-        if (DateTime::parseIso(probe.toIso(), valid))
-            return day;
-    }
-    return 28;
+// A value of a chain that mixes "||" with "+" and "-": NULL, a text, or what arithmetic folds.
+struct MixedValue {
+    bool null = false;
+    std::optional<std::string> text;
+    ChainValue value;
+};
+
+MixedValue mixedValueOf(sqlite3_value* operand) {
+    if (isNull(operand))
+        return {true, std::nullopt, {}};
+    if (sqlite3_value_type(operand) == SQLITE_TEXT && !dateOf(operand))
+        return {false, textOf(operand), {}};
+    return {false, std::nullopt, chainValueOf(operand)};
+}
+
+// What "||" makes of a value: a date through NLS_DATE_FORMAT, a number as TO_CHAR writes it.
+std::string concatenatedText(const MixedValue& value, const NlsSettings& nls) {
+    if (value.null)
+        return {};
+    if (value.text)
+        return *value.text;
+    if (value.value.interval)
+        intervalAsResult();
+    if (value.value.date)
+        return formatDate(*value.value.date, nls.dateFormat, nls);
+    std::string text = value.value.number.oracleText();
+    std::replace(text.begin(), text.end(), '.', nls.decimal);
+    return text;
+}
+
+// What "+" and "-" make of a value: a text is read as TO_NUMBER reads it.
+ChainValue arithmeticValue(const MixedValue& value, const NlsSettings& nls) {
+    if (!value.text)
+        return value.value;
+    const auto number = parseNlsNumber(*value.text, nls);
+    if (!number)
+        throw Error(1722, "invalid number");
+    return {std::nullopt, *number};
+}
+
+// "+", "-" and "||" share one precedence in Oracle and fold from left to right: 1 || 5 + 5 is
+// (1 || 5) + 5, 20, and 'x' || 1 + 2 fails as 'x1' + 2 does. "||" passes over NULL and writes what
+// it has folded as TO_CHAR would; "+" and "-" give NULL beside NULL. Only a chain that mixes them
+// comes here; one of a kind stays orvan_arithmetic or concat.
+void mixedChainFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    guarded(context, [&] {
+        const ChainOperands operands(argc, argv);
+        if (operands.size() % 2 == 0)
+            throw Error(909, "invalid number of arguments (orvan_mixed_chain)");
+        const NlsSettings& nls = sessionNls(context);
+        MixedValue folded = mixedValueOf(operands[0]);
+        for (std::size_t i = 1; i + 1 < operands.size(); i += 2) {
+            const std::string operation = textOf(operands[i]);
+            const MixedValue right = mixedValueOf(operands[i + 1]);
+            if (operation == "||") {
+                std::string joined = concatenatedText(folded, nls) + concatenatedText(right, nls);
+                folded = joined.empty() ? MixedValue{true, std::nullopt, {}}
+                                        : MixedValue{false, std::move(joined), {}};
+            } else if (folded.null || right.null) {
+                folded = {true, std::nullopt, {}};
+            } else {
+                folded = {false, std::nullopt,
+                          addOrSubtract(arithmeticValue(folded, nls), operation == "-",
+                                        arithmeticValue(right, nls))};
+            }
+        }
+        if (folded.null)
+            sqlite3_result_null(context);
+        else if (folded.text)
+            resultText(context, *folded.text);
+        else if (folded.value.interval)
+            intervalAsResult();
+        else if (folded.value.date)
+            resultDate(context, *folded.value.date);
+        else
+            sqlnumbers::resultNumber(context, folded.value.number);
+    });
 }
 
 void addMonthsFunction(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -684,6 +741,7 @@ void registerEngineFunctions(sqlite3* db, SessionFunctionState* state) {
         define(db, "substr", argc, substrFunction, state);
     define(db, "concat", -1, concatFunction, state);
     define(db, "orvan_arithmetic", -1, arithmeticFunction);
+    define(db, "orvan_mixed_chain", -1, mixedChainFunction, state);
     registerChainPart(db);
     define(db, "add_months", 2, addMonthsFunction);
     define(db, "last_day", 1, lastDayFunction);

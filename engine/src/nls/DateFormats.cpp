@@ -321,7 +321,6 @@ int digitsWidth(DateElement element) {
     switch (element) {
     case DateElement::Year:
     case DateElement::RoundYear4:
-    case DateElement::RoundYear: // RR also takes a full year
         return 4;
     case DateElement::DayOfYear:
         return 3;
@@ -332,10 +331,19 @@ int digitsWidth(DateElement element) {
     }
 }
 
+// YY and RR read a year of three or four digits that stands alone (Oracle tries YYYY and RRRR where
+// they fail: '15/12/2026' under DD/MM/YY); in a longer run of digits, as YYMMDD reads, two.
 int readNumber(const std::string& text, std::size_t& at, DateElement element, int& digitsRead) {
+    int width = digitsWidth(element);
+    if (element == DateElement::ShortYear || element == DateElement::RoundYear) {
+        std::size_t run = 0;
+        while (at + run < text.size() && isDigit(text[at + run]))
+            ++run;
+        width = run == 3 || run == 4 ? static_cast<int>(run) : 2;
+    }
     int value = 0;
     digitsRead = 0;
-    for (; digitsRead < digitsWidth(element) && at < text.size() && isDigit(text[at]); ++digitsRead)
+    for (; digitsRead < width && at < text.size() && isDigit(text[at]); ++digitsRead)
         value = value * 10 + (text[at++] - '0');
     if (digitsRead == 0)
         throw Error(1858, "a non-numeric character was found where a numeric was expected");
@@ -364,7 +372,9 @@ void readField(const std::string& text, std::size_t& at, const DateItem& item, c
                ReadFields& fields) {
     DateTime& date = fields.date;
     int digits = 0;
-    switch (item.element) {
+    // MM takes a month's name where the text gives no digits, as Oracle tries MON and MONTH for it.
+    const bool monthNamed = item.element == DateElement::Month && !isDigit(text[at]);
+    switch (monthNamed ? DateElement::MonthName : item.element) {
     case DateElement::MonthName:
     case DateElement::MonthAbbreviation:
         date.month = readMonthName(text, at, nls);
@@ -394,7 +404,9 @@ void readField(const std::string& text, std::size_t& at, const DateItem& item, c
         date.year = value;
         break;
     case DateElement::ShortYear:
-        date.year = fields.currentYear() / 100 * 100 + value; // YY takes the current century
+        // YY takes the current century; four digits are the year itself
+        date.year = digits > 2 ? value : fields.currentYear() / 100 * 100 + value;
+        requireRange(date.year, 1, 9999, 1841, "(full) year must be between -4713 and +9999, and not be 0");
         break;
     case DateElement::RoundYear:
         date.year = digits > 2 ? value : (value < 50 ? 2000 + value : 1900 + value);
@@ -437,6 +449,24 @@ void readField(const std::string& text, std::size_t& at, const DateItem& item, c
         break;
     default:
         break;
+    }
+}
+
+// Oracle lets a text leave out the time fields that end its mask, and nothing else.
+void requireOnlyTimeLeft(const std::vector<DateItem>& items, std::size_t from) {
+    for (std::size_t k = from; k < items.size(); ++k) {
+        switch (items[k].element) {
+        case DateElement::Hour24:
+        case DateElement::Hour12:
+        case DateElement::Minute:
+        case DateElement::Second:
+        case DateElement::Meridian:
+        case DateElement::MeridianWithDots:
+        case DateElement::Literal:
+            break;
+        default:
+            throw Error(1840, "input value not long enough for date format");
+        }
     }
 }
 
@@ -501,7 +531,9 @@ DateTime parseDate(const std::string& text, const std::string& mask, const NlsSe
     ReadFields fields;
     fields.today = today;
     std::size_t at = 0;
-    for (const DateItem& item : dateMask(mask, "TO_DATE")) {
+    const std::vector<DateItem> items = dateMask(mask, "TO_DATE");
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const DateItem& item = items[k];
         if (item.element == DateElement::Literal) {
             // As Oracle: any punctuation of the text stands for any punctuation of the mask.
             while (at < text.size() && !isAsciiAlnum(text[at]))
@@ -511,8 +543,10 @@ DateTime parseDate(const std::string& text, const std::string& mask, const NlsSe
                 at += item.literal.size();
             continue;
         }
-        if (at >= text.size())
-            break; // the text may end before the mask: the rest keeps its defaults
+        if (at >= text.size()) {
+            requireOnlyTimeLeft(items, k);
+            break; // the time the text leaves out is midnight, as Oracle reads it
+        }
         readField(text, at, item, nls, fields);
     }
     while (at < text.size() && text[at] == ' ')

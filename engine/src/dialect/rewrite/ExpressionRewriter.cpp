@@ -1,7 +1,9 @@
 #include "dialect/rewrite/ExpressionRewriter.h"
 
+#include "dialect/rewrite/BlankPaddedComparison.h"
 #include "dialect/rewrite/IntervalRewriter.h"
 #include "dialect/rewrite/OperatorRewriter.h"
+#include "dialect/rewrite/RewriteSupport.h"
 
 #include "engine/Error.h"
 
@@ -412,12 +414,6 @@ void orderNullsAsOracle(Sequence& level) {
     }
 }
 
-bool isComparison(const Node& node) {
-    return node.kind == Node::Kind::Symbol &&
-           (node.text == "=" || node.text == "<>" || node.text == "!=" || node.text == "^=" ||
-            node.text == "<" || node.text == ">" || node.text == "<=" || node.text == ">=");
-}
-
 // A literal that reads as a date or a number only through the session's NLS settings:
 // '15/12/2026', '15/12/2026 10:30', '1234,5', '1.234,50'. Plain digits need no help (SQLite's column
 // affinity compares them as numbers), and other texts are left alone so that an index still serves.
@@ -570,11 +566,6 @@ void castNumberList(Sequence& items) {
         rows.push_back(Node::group(std::move(piece)));
     }
     items = std::move(rows);
-}
-
-bool isOperatorSymbol(const Node& node) {
-    return node.isSymbol("||") || node.isSymbol("+") || node.isSymbol("-") || node.isSymbol("*") ||
-           node.isSymbol("/");
 }
 
 // Oracle compares a text with a number as numbers, converting the text ('1' = 1 holds, '01' = 1 too,
@@ -774,6 +765,7 @@ void rewriteExpressions(Sequence& level, const StatementContext& context) {
         }
     }
     orderNullsAsOracle(level);
+    padComparedTextLiterals(level);
     convertTextsComparedWithNumbers(level, false);
     rewriteOperators(level);
     matchDatesAsText(level);

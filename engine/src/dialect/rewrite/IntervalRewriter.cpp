@@ -1,5 +1,7 @@
 #include "dialect/rewrite/IntervalRewriter.h"
 
+#include "dialect/rewrite/RewriteSupport.h"
+
 #include "engine/Error.h"
 
 #include <algorithm>
@@ -41,12 +43,6 @@ bool isIntervalCall(const Sequence& piece) {
 
 bool isTimestampCall(const Sequence& piece) {
     return isCall(piece, {"ORVAN_TIMESTAMP", "TO_TIMESTAMP"});
-}
-
-bool isComparison(const Node& node) {
-    return node.kind == Node::Kind::Symbol &&
-           (node.text == "=" || node.text == "<>" || node.text == "!=" || node.text == "^=" ||
-            node.text == "<" || node.text == ">" || node.text == "<=" || node.text == ">=");
 }
 
 // The call at [i, i + 1] is an operand of a comparison (or a bound of BETWEEN).

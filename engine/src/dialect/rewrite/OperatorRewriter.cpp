@@ -24,7 +24,7 @@ bool followsOperand(const Sequence& level, std::size_t at) {
     if (at == 0)
         return false;
     const Node& before = level[at - 1];
-    if (before.isWord("END"))
+    if (before.isAnyWord({"END", "NULL"}))
         return true;
     return before.kind != Node::Kind::Symbol && !(before.kind == Node::Kind::Name && isReservedWord(before));
 }
@@ -167,21 +167,26 @@ private:
     std::vector<Sequence> m_arguments;
 };
 
-enum class Chain { Multiplicative, Additive, Concatenation };
+// "*" and "/" bind tighter than "+", "-" and "||", which share one level, as in Oracle.
+enum class Chain { Multiplicative, Additive };
 
 bool isChainOperator(Chain chain, const Node& node) {
-    switch (chain) {
-    case Chain::Multiplicative:
-        return isMultiplicative(node);
-    case Chain::Additive:
-        return isSign(node);
-    case Chain::Concatenation:
-        return node.isSymbol("||");
-    }
-    return false;
+    return chain == Chain::Multiplicative ? isMultiplicative(node) : isSign(node) || node.isSymbol("||");
 }
 
-// One pass over the level, left to right: each run of binary operators of one kind becomes one
+// The call a run of "+", "-" and "||" from `at` becomes: orvan_arithmetic for "+" and "-" alone,
+// concat for "||" alone, and orvan_mixed_chain, which folds both kinds from left to right, for a mix
+// ("1 || 5 + 5" is "(1 || 5) + 5" in Oracle). Reads the run's operators without moving anything.
+ChainCall additiveCall(const Sequence& level, std::size_t at) {
+    bool sums = false, concatenations = false;
+    for (; at < level.size() && isChainOperator(Chain::Additive, level[at]); at = termEnd(level, at + 1) + 1)
+        (level[at].isSymbol("||") ? concatenations : sums) = true;
+    if (!concatenations)
+        return ChainCall("orvan_arithmetic", true);
+    return sums ? ChainCall("orvan_mixed_chain", true) : ChainCall("concat", false);
+}
+
+// One pass over the level, left to right: each run of binary operators of one level becomes one
 // chain call, the operands moved into it. Linear in the level's size however long the run.
 //  - "*" and "/" (primaries as operands): decimal results, a zero divisor refused;
 //  - "+" and "-" (terms as operands): the values decide at run time whether they count days, since
@@ -200,16 +205,16 @@ void rewriteChains(Sequence& level, Chain chain) {
             out.push_back(std::move(level[i++]));
             continue;
         }
-        if (chain == Chain::Concatenation ? out.empty() : !followsOperand(out, out.size())) {
-            if (chain == Chain::Concatenation)
+        const bool concatenation = level[i].isSymbol("||");
+        if (concatenation ? out.empty() : !followsOperand(out, out.size())) {
+            if (concatenation)
                 throw Error(936, "missing expression before ||");
             out.push_back(std::move(level[i++])); // a sign, or the * of SELECT * and COUNT(*)
             continue;
         }
         const std::size_t leftStart =
             primaries ? primaryStart(out, out.size() - 1) : termStart(out, out.size() - 1);
-        ChainCall call(chain == Chain::Concatenation ? "concat" : "orvan_arithmetic",
-                       chain != Chain::Concatenation);
+        ChainCall call = primaries ? ChainCall("orvan_arithmetic", true) : additiveCall(level, i);
         call.start(out, leftStart, out.size() - 1);
         out.resize(leftStart);
         while (i < level.size() && isChainOperator(chain, level[i])) {
@@ -260,7 +265,6 @@ void rewriteOperators(Sequence& level) {
     keepLiteralDigits(level);
     rewriteChains(level, Chain::Multiplicative);
     rewriteChains(level, Chain::Additive);
-    rewriteChains(level, Chain::Concatenation);
 }
 
 } // namespace engine::dialect

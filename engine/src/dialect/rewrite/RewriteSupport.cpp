@@ -13,6 +13,17 @@ void refuseConstruct(const std::string& construct) {
                 "invalid SQL statement: " + construct + " is not supported by the Oracle adapter");
 }
 
+bool isComparison(const Node& node) {
+    return node.kind == Node::Kind::Symbol &&
+           (node.text == "=" || node.text == "<>" || node.text == "!=" || node.text == "^=" ||
+            node.text == "<" || node.text == ">" || node.text == "<=" || node.text == ">=");
+}
+
+bool isOperatorSymbol(const Node& node) {
+    return node.isSymbol("||") || node.isSymbol("+") || node.isSymbol("-") || node.isSymbol("*") ||
+           node.isSymbol("/");
+}
+
 Sequence parsedFragment(std::string_view sql) {
     return buildTree(tokenize(sql));
 }

@@ -10,6 +10,11 @@ namespace engine::dialect {
 
 [[noreturn]] void refuseConstruct(const std::string& construct);
 
+// =, <>, !=, ^=, <, >, <=, >=.
+bool isComparison(const Node& node);
+// ||, +, -, * and /, binary or not.
+bool isOperatorSymbol(const Node& node);
+
 // A fragment of SQL as a tree, for rewriters that build statements from templates.
 Sequence parsedFragment(std::string_view sql);
 

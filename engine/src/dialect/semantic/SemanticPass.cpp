@@ -312,7 +312,10 @@ TypeGroup typeOf(Span span, const Scope& scope) {
         return TypeGroup::Date;
     if (span.size() == 2 && span[0].kind == Node::Kind::Name && span[1].kind == Node::Kind::Group)
         return functionType(span[0]);
+    // || shares its level with + and -: a chain is text only without them.
     if (std::any_of(span.begin(), span.end(), [](const Node& node) { return node.isSymbol("||"); }) &&
+        std::none_of(span.begin(), span.end(),
+                     [](const Node& node) { return node.isSymbol("+") || node.isSymbol("-"); }) &&
         std::none_of(span.begin(), span.end(),
                      [](const Node& node) { return node.kind == Node::Kind::Name && isReservedWord(node); }))
         return TypeGroup::Text;
