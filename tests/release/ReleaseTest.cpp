@@ -326,6 +326,37 @@ TEST_F(ReleaseTest, ALineReachedThroughItsGroupRowsIsReleasedOnce) {
     EXPECT_EQ(releases(lines), 1);
 }
 
+// "Selecionar Todos" ticks the released lines too: the release passes over them, keeping their stored
+// price, and releases the others in the same run.
+TEST_F(ReleaseTest, SelectAllReleasesOnlyTheLinesWithoutARelease) {
+    std::vector<long long> lines;
+    const long long order = orderWithLines(3, lines);
+    rows().addRelease({.linha = lines[1], .precoLiberado = 400.0});
+    QWidget* list = openList(order);
+    Operator op;
+    inDetail(list, [&](QWidget* detail) {
+        Query* lot = child<Query>(detail, "Q_LoteAbatePreco");
+        click(detail, "b_SelecionarTodos");
+        for (lot->first(); !lot->eof(); lot->next())
+            EXPECT_EQ(lot->fieldByName(QStringLiteral("SELECIONADO")).asInteger(), 1)
+                << "line " << lot->fieldByName(QStringLiteral("ID_LOTE_ABATE_PRECO")).asInteger();
+        for (long long line : {lines[0], lines[2]})
+            tick(lot, {line, 335.0});
+        click(detail, "btnLiberar");
+    });
+    EXPECT_EQ(op.texts(), std::vector<std::string>{ConfirmaLiberacao});
+    std::string prices;
+    for (long long line : lines)
+        prices += std::to_string(static_cast<int>(
+                      number("select preco_liberado from orvan_pec.lote_abate_preco_liberado where "
+                             "id_lote_abate_preco = " +
+                             std::to_string(line)))) +
+                  " ";
+    EXPECT_EQ(prices, "335 400 335 ") << "the released line keeps its price";
+    EXPECT_EQ(itemSituations(order), "L");
+    EXPECT_EQ(listSituation(list), Liberado);
+}
+
 // With nothing ticked both commands still refresh the situation; the release shows its selection
 // message after the refresh, the removal before it.
 TEST_F(ReleaseTest, NothingTickedTellsTheOperatorAtTheRightMoment) {
