@@ -676,6 +676,52 @@ TEST_F(NegotiationTest, ReleaseBothItemsThenRemoveOne) {
     EXPECT_EQ(listSituation(list), Aguardando);
 }
 
+// A ticked item without a release is left as it is by the removal: an item within its quota keeps its
+// "L" and its price; with no ticked item that has a release the operator is told to select one.
+TEST_F(NegotiationTest, RemovalLeavesAnItemWithoutAReleaseAlone) {
+    struct Case {
+        const char* what;
+        std::vector<long long> ticked;
+        std::vector<std::string> messages;
+        std::string stored;
+        std::string situation;
+    };
+    const Case cases[] = {
+        {"only the item without a release",
+         {vaca},
+         {ConfirmaExclusao, Selecione},
+         "310 L 300 310 Cota do dia superada | 280 L ~ ~ ~ | ",
+         Liberado},
+        {"beside an item with a release",
+         {boi, vaca},
+         {ConfirmaExclusao},
+         "300 A ~ ~ ~ | 280 L ~ ~ ~ | ",
+         Aguardando},
+    };
+    for (const Case& c : cases) {
+        host.execute("delete orvan_pec.liberacao_cota where 1 = 1");
+        rows().addQuotaRelease({.ordem = order, .especie = suite_db::ref::especieBoi});
+        host.execute("update orvan_pec.item_ordem_compra_gado set valor_arroba = 310, situacao = 'L' "
+                     "where id_item_ordem_compra_gado = " +
+                     std::to_string(boi));
+        host.execute("update orvan_pec.item_ordem_compra_gado set valor_arroba = 280, situacao = 'L' "
+                     "where id_item_ordem_compra_gado = " +
+                     std::to_string(vaca));
+        QWidget* list = openList(order);
+        Operator op;
+        inDetail(list, [&](QWidget* detail) {
+            Query* items = child<Query>(detail, "Q_Itens");
+            for (long long item : c.ticked)
+                tickItem(items, item, QVariant(), QVariant());
+            click(detail, "btnExcluirLiberacao");
+        });
+        EXPECT_EQ(op.texts(), c.messages) << c.what;
+        EXPECT_EQ(stored(), c.stored) << c.what;
+        EXPECT_EQ(listSituation(list), c.situation) << c.what;
+        delete list;
+    }
+}
+
 // Nothing of a failed run is stored: the note is checked before the price, and a release that another
 // host stored first for the same species fails on the database's unique key.
 TEST_F(NegotiationTest, AFailedRunStoresNothing) {
