@@ -121,7 +121,9 @@ private:
         line.valorUnitarioOriginal = original;
         line.quantidade = quantidade;
         line.tipoPeso = tipoPeso;
-        line.peso = 560.0 * quantidade;
+        // A weight carries a fraction of a kilogram (560.05 kg an animal), computed from whole
+        // hundredths so that ten animals weigh exactly 5600.5.
+        line.peso = 56005.0 * quantidade / 100.0;
         line.pesoLiquido = 540.0 * quantidade;
         line.valorDescontoFunrural = 0.015 * 540.0 * quantidade * unitario / 15.0;
         return m_fx.addPriceLine(line);

@@ -82,6 +82,11 @@ const std::vector<Case> cases = {
      "FROM ORVAN_PEC.ORDEM ORDER BY ID",
      {}, "1|95.45;2|0;3|4.55"},
     {"Nvl", {}, "SELECT NVL(VALOR, -1) FROM ORVAN_PEC.ORDEM ORDER BY ID", {}, "10.5;-1;0.5"},
+    // The second argument when the first has a value, the third when it is null ('' included).
+    {"Nvl2", {},
+     "SELECT NVL2(VALOR, 'tem', 'nulo'), NVL2(SITUACAO, ID, -ID), NVL2('', 1, 0) FROM ORVAN_PEC.ORDEM "
+     "ORDER BY ID", {},
+     "tem|1|0;nulo|2|0;tem|-3|0"},
     {"SubstrFromZeroAndNumbers", {},
      "SELECT SUBSTR('abcdef', 0, 3), SUBSTR('abcdef', -2), SUBSTR('abc', 5), SUBSTR(VALOR, 1, 2), "
      "SUBSTR('joão', 3, 1) FROM ORVAN_PEC.ORDEM WHERE ID = 3",
@@ -196,6 +201,15 @@ const std::vector<Case> cases = {
     {"RownumBoundAsParameter", {},
      "SELECT ID FROM (SELECT ID FROM ORVAN_PEC.ORDEM ORDER BY ID) WHERE ROWNUM <= :n AND ID >= 1",
      {{"n", Value(2)}}, "1;2"},
+    {"RownumBelowBoundParameter", {},
+     "SELECT ID FROM (SELECT ID FROM ORVAN_PEC.ORDEM ORDER BY ID) WHERE ROWNUM < :n", {{"n", Value(2)}}, "1"},
+    // A fractional bound counts as Oracle compares it: row 2 is both <= 2.5 and < 2.5.
+    {"RownumAtMostFractionalBoundParameter", {},
+     "SELECT ID FROM (SELECT ID FROM ORVAN_PEC.ORDEM ORDER BY ID) WHERE ROWNUM <= :n", {{"n", Value(2.5)}},
+     "1;2"},
+    {"RownumBelowFractionalBoundParameter", {},
+     "SELECT ID FROM (SELECT ID FROM ORVAN_PEC.ORDEM ORDER BY ID) WHERE ROWNUM < :n", {{"n", Value(2.5)}},
+     "1;2"},
     {"RownumBoundBeyondAnyTable", {}, "SELECT COUNT(*) FROM (SELECT ID FROM ORVAN_PEC.ORDEM WHERE ROWNUM <= 1e30)",
      {}, "3"},
     {"RownumInSelectList", {}, "SELECT ROWNUM, NOME FROM (SELECT NOME FROM ORVAN_PEC.PROP ORDER BY NOME)", {},

@@ -34,6 +34,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -118,11 +119,56 @@ private:
     std::vector<std::string> m_statements;
 };
 
+// The session the host opened last, reached below the dialect: for the faults a case plants that the
+// dialect does not take (a trigger of the session's own), on the connection the library shares.
+class RawSession {
+public:
+    static void install() {
+        static const bool installed = [] {
+            engine::registerServerModule({"raw session", [](sqlite3* db) {
+                                              last() = db;
+                                          }});
+            return true;
+        }();
+        (void)installed;
+    }
+
+    static void execute(const std::string& sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(last(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error != nullptr ? error : "no message";
+            sqlite3_free(error);
+            throw std::runtime_error(message + ": " + sql);
+        }
+    }
+
+    // Refuses, from here on, every statement that reads the column: it fails as the database prepares it.
+    static void refuseReading(const char* column) {
+        sqlite3_set_authorizer(
+            last(),
+            [](void* refused, int action, const char*, const char* name, const char*, const char*) {
+                return action == SQLITE_READ && name != nullptr &&
+                               sqlite3_stricmp(name, static_cast<const char*>(refused)) == 0
+                           ? SQLITE_DENY
+                           : SQLITE_OK;
+            },
+            const_cast<char*>(column));
+    }
+    static void allowReading() { sqlite3_set_authorizer(last(), nullptr, nullptr); }
+
+private:
+    static sqlite3*& last() {
+        static sqlite3* db = nullptr;
+        return db;
+    }
+};
+
 class ErrorHandlerTest : public PluginSessionTest {
 protected:
     ErrorHandlerTest()
         : PluginSessionTest({company(1, "FRIGORIFICO ORVAN LTDA")}) {
         StatementLog::install();
+        RawSession::install();
     }
 
     // The list reads its mode from this table on every search; the view stands in its place for this
@@ -378,6 +424,61 @@ TEST_F(ErrorHandlerTest, AnAccountingErrorOpensTheInconsistenciesAndTheirReportT
         host.execute("begin ORVAN_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; end;");
         EXPECT_EQ(inconsistencyRows(), 0) << "the notes are forgotten too";
         TearDown();
+    }
+}
+
+// Whatever fails on the accounting path, the recording of the inconsistencies or their screen, the
+// clean-up still runs after it: the notes and the table are gone, and the operator reads what failed.
+TEST_F(ErrorHandlerTest, AFailingAccountingPathStillClearsTheInconsistencies) {
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        std::function<void()> undo;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"recording",
+         [] {
+             RawSession::execute("CREATE TEMP TRIGGER RECUSA_GRAVACAO BEFORE INSERT ON "
+                                 "ORVAN_FIS__INCONSISTENCIA_CONTABILIZACAO "
+                                 "BEGIN SELECT RAISE(ABORT, 'gravacao recusada'); END;");
+         },
+         [] { RawSession::execute("DROP TRIGGER RECUSA_GRAVACAO"); },
+         "Não foi possível registrar as inconsistências"},
+        // The screen's query reads the description; recording and clearing never do.
+        {"showing", [] { RawSession::refuseReading("DESCRICAO_ERRO"); }, [] { RawSession::allowReading(); },
+         "Não foi possível mostrar as inconsistências"},
+    };
+    setCompany(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        note("NFE", "Conta contábil não parametrizada.");
+        c.fault();
+        std::vector<std::string> boxes;
+        ModalScript script([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                boxes.push_back(box->text().toStdString());
+            modal->close();
+        });
+        plantParametersWhere("ORVAN_FIS__PKG_CTB_ONLINE__CONTABILIZA(1, 'OCG', '4711', 4711) IS NULL");
+        StatementLog log;
+        openList();
+        EXPECT_EQ(
+            std::count(script.seen().begin(), script.seen().end(), "F_ProcessarContabilizacaoInconsistencia"),
+            0);
+        ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(script.seen());
+        EXPECT_NE(boxes[0].find(c.told), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("CTB_ONLINE"), std::string::npos) << "the original error: " << boxes[0];
+        // The clean-up came after the failure.
+        std::vector<std::string> steps;
+        for (const std::string& statement : log.naming({"GRAVA_INCONSISTENCIA", "ZERA_INCONSISTENCIA"}))
+            if (statement.rfind("--", 0) != 0)
+                steps.push_back(statement.find("GRAVA") != std::string::npos ? "grava" : "zera");
+        EXPECT_EQ(steps, (std::vector<std::string>{"grava", "zera"}));
+        EXPECT_EQ(inconsistencyRows(), 0);
+        c.undo();
+        host.execute("begin ORVAN_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; end;");
+        EXPECT_EQ(inconsistencyRows(), 0) << "the notes are forgotten too";
     }
 }
 

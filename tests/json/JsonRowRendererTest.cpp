@@ -82,7 +82,7 @@ TEST_F(JsonRowRenderer, WeightTableFromADemoRowInTheTablesOrder) {
     EXPECT_EQ(members[0].second.toString(), "2024-05-09");
     EXPECT_EQ(members[1].second.toInteger(), 499);
     EXPECT_EQ(members[2].second.toInteger(), 1);
-    EXPECT_DOUBLE_EQ(members[3].second.toDouble(), 5600);
+    EXPECT_DOUBLE_EQ(members[3].second.toDouble(), 5600.5) << "a weight keeps its fraction";
     EXPECT_EQ(members[4].second.toString(), "1-499");
     EXPECT_TRUE(toJsonText(members).startsWith("{\"in_dt_abate\":\"2024-05-09\""));
 }

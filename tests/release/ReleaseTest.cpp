@@ -326,6 +326,37 @@ TEST_F(ReleaseTest, ALineReachedThroughItsGroupRowsIsReleasedOnce) {
     EXPECT_EQ(releases(lines), 1);
 }
 
+// "Selecionar Todos" ticks the released lines too: the release passes over them, keeping their stored
+// price, and releases the others in the same run.
+TEST_F(ReleaseTest, SelectAllReleasesOnlyTheLinesWithoutARelease) {
+    std::vector<long long> lines;
+    const long long order = orderWithLines(3, lines);
+    rows().addRelease({.linha = lines[1], .precoLiberado = 400.0});
+    QWidget* list = openList(order);
+    Operator op;
+    inDetail(list, [&](QWidget* detail) {
+        Query* lot = child<Query>(detail, "Q_LoteAbatePreco");
+        click(detail, "b_SelecionarTodos");
+        for (lot->first(); !lot->eof(); lot->next())
+            EXPECT_EQ(lot->fieldByName(QStringLiteral("SELECIONADO")).asInteger(), 1)
+                << "line " << lot->fieldByName(QStringLiteral("ID_LOTE_ABATE_PRECO")).asInteger();
+        for (long long line : {lines[0], lines[2]})
+            tick(lot, {line, 335.0});
+        click(detail, "btnLiberar");
+    });
+    EXPECT_EQ(op.texts(), std::vector<std::string>{ConfirmaLiberacao});
+    std::string prices;
+    for (long long line : lines)
+        prices += std::to_string(static_cast<int>(
+                      number("select preco_liberado from orvan_pec.lote_abate_preco_liberado where "
+                             "id_lote_abate_preco = " +
+                             std::to_string(line)))) +
+                  " ";
+    EXPECT_EQ(prices, "335 400 335 ") << "the released line keeps its price";
+    EXPECT_EQ(itemSituations(order), "L");
+    EXPECT_EQ(listSituation(list), Liberado);
+}
+
 // With nothing ticked both commands still refresh the situation; the release shows its selection
 // message after the refresh, the removal before it.
 TEST_F(ReleaseTest, NothingTickedTellsTheOperatorAtTheRightMoment) {
@@ -643,6 +674,52 @@ TEST_F(NegotiationTest, ReleaseBothItemsThenRemoveOne) {
     EXPECT_EQ(stored(), "310.5 L 300 310.5 acima da cota | 280 A ~ ~ ~ | ")
         << "the price before the release is back";
     EXPECT_EQ(listSituation(list), Aguardando);
+}
+
+// A ticked item without a release is left as it is by the removal: an item within its quota keeps its
+// "L" and its price; with no ticked item that has a release the operator is told to select one.
+TEST_F(NegotiationTest, RemovalLeavesAnItemWithoutAReleaseAlone) {
+    struct Case {
+        const char* what;
+        std::vector<long long> ticked;
+        std::vector<std::string> messages;
+        std::string stored;
+        std::string situation;
+    };
+    const Case cases[] = {
+        {"only the item without a release",
+         {vaca},
+         {ConfirmaExclusao, Selecione},
+         "310 L 300 310 Cota do dia superada | 280 L ~ ~ ~ | ",
+         Liberado},
+        {"beside an item with a release",
+         {boi, vaca},
+         {ConfirmaExclusao},
+         "300 A ~ ~ ~ | 280 L ~ ~ ~ | ",
+         Aguardando},
+    };
+    for (const Case& c : cases) {
+        host.execute("delete orvan_pec.liberacao_cota where 1 = 1");
+        rows().addQuotaRelease({.ordem = order, .especie = suite_db::ref::especieBoi});
+        host.execute("update orvan_pec.item_ordem_compra_gado set valor_arroba = 310, situacao = 'L' "
+                     "where id_item_ordem_compra_gado = " +
+                     std::to_string(boi));
+        host.execute("update orvan_pec.item_ordem_compra_gado set valor_arroba = 280, situacao = 'L' "
+                     "where id_item_ordem_compra_gado = " +
+                     std::to_string(vaca));
+        QWidget* list = openList(order);
+        Operator op;
+        inDetail(list, [&](QWidget* detail) {
+            Query* items = child<Query>(detail, "Q_Itens");
+            for (long long item : c.ticked)
+                tickItem(items, item, QVariant(), QVariant());
+            click(detail, "btnExcluirLiberacao");
+        });
+        EXPECT_EQ(op.texts(), c.messages) << c.what;
+        EXPECT_EQ(stored(), c.stored) << c.what;
+        EXPECT_EQ(listSituation(list), c.situation) << c.what;
+        delete list;
+    }
 }
 
 // Nothing of a failed run is stored: the note is checked before the price, and a release that another

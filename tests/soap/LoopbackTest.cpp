@@ -210,6 +210,7 @@ TEST_F(Loopback, AbsentNilAndPresentElementsReadBackAsThreeDifferentThings) {
     } cases[] = {
         {"", false, true, ""},
         {"<Mensagem xsi:nil=\"true\"/>", true, true, ""},
+        {"<Mensagem xsi:nil=\"1\"/>", true, true, ""},
         {"<Mensagem>ok</Mensagem>", true, false, "ok"},
         {"<Mensagem/>", true, false, ""},
     };

@@ -231,4 +231,52 @@ TEST(Remotable, WriteThenReadBackGivesTheSameObject) {
     delete pedido;
 }
 
+// A nil element, marked "true" or "1" as toolkits write it, reads as no value whatever the member's
+// kind: a null text, a zero number, no structure, no array item; the member counts as sent.
+TEST(Remotable, NilReadsAsNoValueForEveryKindOfMember) {
+    const struct {
+        const char* kind;
+        const char* members; // %1 is where the nil mark goes
+        std::function<bool(const tt::Pedido&)> readAsNil;
+    } cases[] = {
+        {"text", "<anulavel%1/>",
+         [](const tt::Pedido& p) {
+             return p.anulavel_Specified() && p.anulavel().isNull();
+         }},
+        {"number", "<peso%1/>",
+         [](const tt::Pedido& p) {
+             return p.peso_Specified() && p.peso() == 0;
+         }},
+        {"structure", "<endereco%1/>",
+         [](const tt::Pedido& p) {
+             return p.endereco() == nullptr;
+         }},
+        {"array item", "<itens><Item%1/><Item><codigo>3</codigo></Item></itens>",
+         [](const tt::Pedido& p) {
+             return p.itens().size() == 2 && p.itens()[0] == nullptr && p.itens()[1] != nullptr &&
+                    p.itens()[1]->codigo() == 3;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const char* nil : {"true", "1"}) {
+            SCOPED_TRACE(std::string(c.kind) + ", xsi:nil=\"" + nil + "\"");
+            const QString xml =
+                QStringLiteral("<p xmlns=\"urn:orvan-test:types\" "
+                               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><id>7</id>%1</p>")
+                    .arg(QString::fromLatin1(c.members).arg(
+                        QStringLiteral(" xsi:nil=\"%1\"").arg(QLatin1String(nil))));
+            tt::Pedido* pedido = nullptr;
+            try {
+                readElement(xml.toUtf8(), tt::Pedido::staticTypeInfo(), &pedido);
+                ASSERT_NE(pedido, nullptr);
+                EXPECT_EQ(pedido->id(), 7);
+                EXPECT_TRUE(c.readAsNil(*pedido)) << xml.toStdString();
+            } catch (const SoapError& error) {
+                ADD_FAILURE() << error.what();
+            }
+            delete pedido;
+        }
+    }
+}
+
 } // namespace

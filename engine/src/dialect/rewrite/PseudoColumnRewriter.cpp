@@ -114,10 +114,10 @@ Sequence limitFor(const Node& operation, const Node& bound) {
         return {Node::word("LIMIT"), count};
     }
     if (bound.kind == Node::Kind::Parameter && !operation.isSymbol("=")) {
-        // A fractional bound: ROWNUM <= 2.5 keeps 2 rows, ROWNUM < 2.5 keeps 2 too.
-        Sequence limit = parsed(operation.isSymbol("<=")
-                                    ? "LIMIT max(0, CAST(:n AS INTEGER))"
-                                    : "LIMIT max(0, CAST(:n AS INTEGER) - (CAST(:n AS INTEGER) >= :n))");
+        // A fractional bound: ROWNUM <= 2.5 keeps 2 rows, ROWNUM < 2.5 keeps 2 too. The rounding is
+        // spelled out: a CAST to INTEGER rounds here as in Oracle, and would keep 3 rows for <= 2.5.
+        Sequence limit = parsed(operation.isSymbol("<=") ? "LIMIT max(0, CAST(FLOOR(:n) AS INTEGER))"
+                                                         : "LIMIT max(0, CAST(CEIL(:n) AS INTEGER) - 1)");
         replaceParameter(limit, bound);
         return limit;
     }
