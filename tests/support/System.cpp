@@ -59,6 +59,34 @@ void setAccessList(const std::string& path, const std::wstring& entries) {
         throw std::runtime_error("cannot set the access list of " + path);
 }
 
+// One argument as the C run-time splits a command line: quoted, a quote escaped with a backslash, and
+// the backslashes before a quote doubled.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (const char c : text) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    return out.append(2 * backslashes, '\\') + "\"";
+}
+
+// cmd.exe drops the outer quotes of a line that starts with one: the whole line is quoted once more.
+int runCommand(const std::string& command) {
+    return std::system(("\"" + command + "\"").c_str());
+}
+
+std::string executable(const std::string& program) {
+    return program + ".exe";
+}
+
+constexpr const char* NullDevice = "NUL";
+
 } // namespace
 
 void setEnvironment(const std::string& name, const std::string& value) {
@@ -69,8 +97,6 @@ void unsetEnvironment(const std::string& name) {
     _putenv_s(name.c_str(), "");
 }
 
-// Made anew with the owner's entry alone: Wine keeps a file's list in its POSIX mode, to which a
-// narrower list set later does not carry, while a list given at creation does.
 std::string programFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -85,11 +111,8 @@ std::string programFolder() {
     return std::string(folder.begin(), folder.end());
 }
 
-int runQuietly(const std::string& program, const std::string& arguments) {
-    // cmd.exe drops the outer quotes of a line that starts with one: the whole line is quoted once more.
-    return std::system(("\"\"" + program + ".exe\" " + arguments + " >NUL 2>&1\"").c_str());
-}
-
+// Made anew with the owner's entry alone: Wine keeps a file's list in its POSIX mode, to which a
+// narrower list set later does not carry, while a list given at creation does.
 void makePrivate(const std::string& path) {
     std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), {}};
@@ -116,10 +139,27 @@ std::string programFolder() {
     return std::filesystem::canonical("/proc/self/exe").parent_path().string();
 }
 
-int runQuietly(const std::string& program, const std::string& arguments) {
-    const int status = std::system(("'" + program + "' " + arguments + " >/dev/null 2>&1").c_str());
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+int runCommand(const std::string& command) {
+    const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+std::string executable(const std::string& program) {
+    return program;
+}
+
+constexpr const char* NullDevice = "/dev/null";
+
+} // namespace
 
 void makePrivate(const std::string& path) {
     chmod(path.c_str(), 0600);
@@ -130,6 +170,20 @@ void makeReadableByOthers(const std::string& path) {
 }
 
 #endif
+
+int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& input, const std::string& output, const std::string& errors) {
+    std::string command = quoted(executable(program));
+    for (const auto& argument : arguments)
+        command.append(1, ' ').append(quoted(argument));
+    command.append(" < ").append(quoted(input)).append(" > ").append(quoted(output));
+    return runCommand(command.append(" 2> ").append(quoted(errors)));
+}
+
+int runQuietly(const std::string& program, const std::string& arguments) {
+    return runCommand(quoted(executable(program)) + " " + arguments + " <" + NullDevice + " >" + NullDevice +
+                      " 2>" + NullDevice);
+}
 
 std::string makeTemporaryFolder(const std::string& prefix) {
     std::random_device device;

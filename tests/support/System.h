@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the tests ask of the operating system, on POSIX systems and on Windows alike: a fresh folder,
 // the environment, the programs beside the tests, and who may read a file.
@@ -14,6 +15,12 @@ void unsetEnvironment(const std::string& name);
 
 // The folder of the running test program, where the build puts the tools too.
 std::string programFolder();
+
+// Runs the program (named without ".exe") with the arguments, each passed as it stands, its standard
+// input read from the file `input` and its output written to the files `output` and `errors`; its exit
+// status, -1 when it did not exit by itself.
+int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& input, const std::string& output, const std::string& errors);
 
 // Runs the program with the arguments as one command line (paths without spaces), its output
 // discarded; its exit status, -1 when it did not exit by itself.
