@@ -11,8 +11,9 @@ set(CMAKE_AR ${ORVAN_MINGW_TRIPLET}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${ORVAN_MINGW_TRIPLET}-gcc-ranlib-posix CACHE FILEPATH "")
 
 # Libraries and headers come from the MinGW sysroot and the prefixes named in CMAKE_PREFIX_PATH (the
-# cross-built Qt, SQLite and libsodium); programs run on the build machine come from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${ORVAN_MINGW_TRIPLET})
+# cross-built Qt, SQLite and libsodium), which are roots of their own so that they are searched as they
+# stand; programs run on the build machine come from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${ORVAN_MINGW_TRIPLET} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
