@@ -81,8 +81,10 @@ TEST(Int128Test, AgreesWithTheCompilersType) {
                                     std::numeric_limits<long long>::min(),
                                     static_cast<__int128>(std::numeric_limits<std::uint64_t>::max()),
                                     -static_cast<__int128>(std::numeric_limits<std::uint64_t>::max())};
-    __int128 ten = 1;
-    for (int power = 0; power <= 38; ++power, ten *= 10) {
+    for (int power = 0; power <= 38; ++power) {
+        __int128 ten = 1;
+        for (int i = 0; i < power; ++i)
+            ten *= 10;
         values.push_back(ten);
         values.push_back(-ten);
         values.push_back(ten - 1);
