@@ -23,7 +23,9 @@ std::string decimal(PortableInt128 value) {
         const int digit = static_cast<int>(value % 10);
         digits.insert(digits.begin(), static_cast<char>('0' + (negative ? -digit : digit)));
     }
-    return negative ? "-" + digits : digits;
+    if (negative)
+        digits.insert(digits.begin(), '-');
+    return digits;
 }
 
 PortableInt128 powerOfTen(int power) {
@@ -35,13 +37,13 @@ PortableInt128 powerOfTen(int power) {
 
 TEST(Int128Test, DecimalArithmeticOfTheCoefficientRange) {
     const PortableInt128 big = powerOfTen(36) - 1; // the widest coefficient
-    EXPECT_EQ(decimal(big), std::string(36, '9'));
-    EXPECT_EQ(decimal(-big), "-" + std::string(36, '9'));
-    EXPECT_EQ(decimal(powerOfTen(38)), "1" + std::string(38, '0'));
+    EXPECT_EQ(decimal(big), "999999999999999999999999999999999999");
+    EXPECT_EQ(decimal(-big), "-999999999999999999999999999999999999");
+    EXPECT_EQ(decimal(powerOfTen(38)), "100000000000000000000000000000000000000");
     EXPECT_EQ(decimal(big * 100 / 7), "14285714285714285714285714285714285700");
     EXPECT_EQ(decimal(big % 7), "0");
     EXPECT_EQ(decimal(-big % 1000), "-999");
-    EXPECT_EQ(decimal(-big / 1000), "-" + std::string(33, '9'));
+    EXPECT_EQ(decimal(-big / 1000), "-999999999999999999999999999999999");
     EXPECT_EQ(decimal(PortableInt128(std::numeric_limits<long long>::min()) * 4), "-36893488147419103232");
     EXPECT_EQ(decimal(PortableInt128(1) << 80), "1208925819614629174706176");
     EXPECT_EQ(static_cast<long long>(powerOfTen(18) + 5), 1000000000000000005LL);

@@ -160,7 +160,8 @@ TEST(SettingsTest, FileThatIsNoDatabaseIsRefusedUntouched) {
     TestDatabase database;
     for (const std::string& content : {std::string(), std::string("apenas texto\n")}) {
         const std::string path = database.folder() + "/outro.db";
-        std::ofstream(path, std::ios::trunc) << content;
+        std::ofstream(path, std::ios::trunc | std::ios::binary)
+            << content; // the bytes as they stand, on Windows too
         try {
             Connection::open(path, "u", "p");
             ADD_FAILURE() << "opened a file of " << content.size() << " bytes";
