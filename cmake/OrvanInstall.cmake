@@ -21,8 +21,13 @@ if(PROJECT_VERSION_MAJOR EQUAL 0)
 else()
     set(ORVAN_SOVERSION ${PROJECT_VERSION_MAJOR})
 endif()
-set(ORVAN_PLUGIN_FILE_NAME
-    ${CMAKE_SHARED_LIBRARY_PREFIX}orvan_liberacao${CMAKE_SHARED_LIBRARY_SUFFIX}.${ORVAN_SOVERSION})
+if(WIN32)
+    # A Windows host loads the DLL by the name the suite gives it, beside the host's executable.
+    set(ORVAN_PLUGIN_FILE_NAME orvan_liberacao.dll)
+else()
+    set(ORVAN_PLUGIN_FILE_NAME
+        ${CMAKE_SHARED_LIBRARY_PREFIX}orvan_liberacao${CMAKE_SHARED_LIBRARY_SUFFIX}.${ORVAN_SOVERSION})
+endif()
 
 # The RUNPATH of a binary installed in `from` that finds the shared libraries of the library folder.
 function(orvan_origin_runpath out from)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/SharedLibrary.h"
 #include "orvan/liberacao.h"
 #include "orvan/pesquisa.h"
 
@@ -7,9 +8,11 @@
 
 namespace host {
 
-// The loaded plug-in, its three entries and the search dialogs' interface. It stays loaded for the life of
-// the process: Qt objects of the plug-in outlive any point where unloading would be safe.
+// The loaded plug-in, its three entries and the search dialogs' interface, found by their undecorated
+// names. It stays loaded for the life of the process (SharedLibrary).
 class Plugin {
+    SharedLibrary m_library;
+
 public:
     explicit Plugin(const std::string& path);
 
@@ -17,9 +20,6 @@ public:
     Ex_F_LiberacaoCotaOCProc exLiberacaoCotaOC = nullptr;
     LibExitProc libExit = nullptr;
     PesquisasGlobaisProc pesquisasGlobais = nullptr;
-
-private:
-    void* m_library = nullptr;
 };
 
 } // namespace host

@@ -34,3 +34,22 @@ cmake --build "$release" -j"$jobs"
 step_took "Release build"
 (cd "$release" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --label-exclude desktop)
 step_took "Release tests"
+
+# The Windows lane of each architecture whose Qt for MinGW this machine has cached or packed
+# (scripts/windows/build-qt.sh makes it, in hours); a fresh machine has none and leaves the lane out.
+# ORVAN_WINDOWS_LANE=0 leaves it out too. Where the kernel runs no 32-bit programs, and so no 32-bit
+# Wine, the i686 lane builds and checks the plug-in's exports without running it.
+cache=${ORVAN_CACHE:-$HOME/.cache/orvan}
+for arch in i686 x86_64; do
+    if [[ ${ORVAN_WINDOWS_LANE:-1} == 0 ]] ||
+        [[ ! -f $cache/qt6-mingw-$arch/.orvan-qt-complete && ! -f $cache/qt6-mingw-$arch.tar.xz ]]; then
+        echo "== Windows $arch lane: left out (no Qt for MinGW in $cache: scripts/windows/build-qt.sh $arch)"
+        continue
+    fi
+    if [[ $arch == i686 ]] && ! wine --version >/dev/null 2>&1; then
+        scripts/test-windows.sh --build-only "$arch"
+    else
+        scripts/test-windows.sh "$arch"
+    fi
+    step_took "Windows $arch lane"
+done

@@ -12,9 +12,14 @@
 
 #include <exception>
 
+#if defined(_WIN32)
+#define EXTENSION_ENTRY __declspec(dllexport)
+#else
+#define EXTENSION_ENTRY __attribute__((visibility("default")))
+#endif
+
 // The entry point SQLite derives from the file name liborvan_server.so.
-extern "C" __attribute__((visibility("default"))) int sqlite3_orvanserver_init(sqlite3* db, char** error,
-                                                                               const void* /*routines*/) {
+extern "C" EXTENSION_ENTRY int sqlite3_orvanserver_init(sqlite3* db, char** error, const void* /*routines*/) {
     try {
         suite_db::install();
         engine::installServerSide(db);

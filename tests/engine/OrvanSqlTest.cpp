@@ -1,4 +1,5 @@
 // orvan-sql as an operator runs it: options, settings, scripts, output formats and errors.
+#include "../support/System.h"
 #include "../support/TestAlias.h"
 #include "TestDatabase.h"
 
@@ -6,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -22,13 +21,6 @@ struct ProgramRun {
     std::string err;
 };
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 class OrvanSqlTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,29 +30,29 @@ protected:
         std::ofstream(m_settings)
             << "[aliases]\nTESTE=" << testAliasValue(m_database.path())
             << "\n[library]\nserver_name=TESTE\nuser_name=OPERADOR\npassword=Senha123\n";
-        chmod(m_settings.c_str(), 0600);
+        test_system::makePrivate(m_settings);
     }
 
     ProgramRun run(const std::vector<std::string>& arguments, const std::string& input = {}) const {
         const std::string inputFile = m_database.folder() + "/input.sql";
+        const std::string outputFile = m_database.folder() + "/stdout.txt";
         const std::string errorFile = m_database.folder() + "/stderr.txt";
         std::ofstream(inputFile) << input;
-        std::string command = ORVAN_SQL_BINARY;
-        command.append(" --config ").append(quoted(m_settings));
-        for (const auto& argument : arguments)
-            command.append(1, ' ').append(quoted(argument));
-        command.append(" < ").append(quoted(inputFile)).append(" 2> ").append(quoted(errorFile));
+        std::vector<std::string> all{"--config", m_settings};
+        all.insert(all.end(), arguments.begin(), arguments.end());
         ProgramRun result;
-        FILE* pipe = popen(command.c_str(), "r");
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            result.out.append(buffer, n);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::stringstream errors;
-        errors << std::ifstream(errorFile).rdbuf();
-        result.err = errors.str();
+        const auto program = std::filesystem::path(test_system::programFolder()) / "orvan-sql";
+        result.status = test_system::runProgram(program.string(), all, inputFile, outputFile, errorFile);
+        result.out = contents(outputFile);
+        result.err = contents(errorFile);
         return result;
+    }
+
+    // Read as text: the lines end in "\n" whatever the system writes.
+    static std::string contents(const std::string& path) {
+        std::stringstream text;
+        text << std::ifstream(path).rdbuf();
+        return text.str();
     }
 
     TestDatabase m_database;

@@ -141,7 +141,11 @@ TEST(SessionTest, SysdateIsTheServerClockWithItsOffset) {
     setServerClockOffsetSeconds(0);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     const double machine = DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                     local.tm_hour,        local.tm_min,     local.tm_sec}
                                .toDays();

@@ -1,12 +1,12 @@
 // The settings file: aliases, environment overrides, and refusal of a readable file with secrets.
+#include "../support/System.h"
 #include "TestDatabase.h"
 
 #include <engine/Error.h>
+#include <engine/PrivateFile.h>
 #include <engine/Settings.h>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,10 +17,15 @@
 namespace engine::test {
 namespace {
 
-std::string writeSettings(const TestDatabase& database, const std::string& text, mode_t mode) {
+enum class Readers { OwnerOnly, Everybody };
+
+std::string writeSettings(const TestDatabase& database, const std::string& text, Readers readers) {
     const std::string path = database.folder() + "/orvan.ini";
     std::ofstream(path) << text;
-    chmod(path.c_str(), mode);
+    if (readers == Readers::OwnerOnly)
+        test_system::makePrivate(path);
+    else
+        test_system::makeReadableByOthers(path);
     return path;
 }
 
@@ -28,16 +33,21 @@ TEST(SettingsTest, FileWithSecretsReadableByOthersIsRefused) {
     TestDatabase database;
     Settings settings;
     const std::string path =
-        writeSettings(database, "[library]\nuser_name=ORVAN\npassword=Segredo123\n", 0644);
+        writeSettings(database, "[library]\nuser_name=ORVAN\npassword=Segredo123\n", Readers::Everybody);
     try {
         settings.load(path);
         FAIL() << "a world-readable password file was accepted";
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), Error::Configuration);
+        EXPECT_NE(error.text().find(commandToMakePrivate(path)), std::string::npos) << error.what();
+#if defined(_WIN32)
+        EXPECT_NE(error.text().find("can be read by Everyone"), std::string::npos) << error.what();
+#else
         EXPECT_NE(error.text().find("chmod 600"), std::string::npos);
+#endif
         EXPECT_EQ(error.text().find("Segredo123"), std::string::npos) << "the secret is never shown";
     }
-    chmod(path.c_str(), 0600);
+    test_system::makePrivate(path);
     settings.load(path);
     EXPECT_EQ(settings.value("LIBRARY", "Password"), "Segredo123");
 }
@@ -45,8 +55,9 @@ TEST(SettingsTest, FileWithSecretsReadableByOthersIsRefused) {
 TEST(SettingsTest, FileWithoutSecretsMayBeReadable) {
     TestDatabase database;
     Settings settings;
-    settings.load(writeSettings(
-        database, "[aliases]\nORVAN=/data/orvan.db\n[server]\nclock_offset_seconds=60\n", 0644));
+    settings.load(writeSettings(database,
+                                "[aliases]\nORVAN=/data/orvan.db\n[server]\nclock_offset_seconds=60\n",
+                                Readers::Everybody));
     EXPECT_EQ(settings.aliasPath("orvan"), "/data/orvan.db");
     EXPECT_EQ(settings.value("server", "clock_offset_seconds"), "60");
     EXPECT_EQ(settings.value("server", "busy_timeout_ms"), std::nullopt);
@@ -55,14 +66,14 @@ TEST(SettingsTest, FileWithoutSecretsMayBeReadable) {
 TEST(SettingsTest, EnvironmentOverridesTheFile) {
     TestDatabase database;
     Settings settings;
-    settings.load(
-        writeSettings(database, "[aliases]\nDEMO=/from/file.db\n[library]\nserver_name=DEMO\n", 0600));
-    setenv("ORVAN_ALIAS_DEMO", "/from/environment.db", 1);
-    setenv("ORVAN_SERVER_NAME", "OTHER", 1);
+    settings.load(writeSettings(database, "[aliases]\nDEMO=/from/file.db\n[library]\nserver_name=DEMO\n",
+                                Readers::OwnerOnly));
+    test_system::setEnvironment("ORVAN_ALIAS_DEMO", "/from/environment.db");
+    test_system::setEnvironment("ORVAN_SERVER_NAME", "OTHER");
     EXPECT_EQ(settings.aliasPath("DEMO"), "/from/environment.db");
     EXPECT_EQ(settings.value("library", "server_name"), "OTHER");
-    unsetenv("ORVAN_ALIAS_DEMO");
-    unsetenv("ORVAN_SERVER_NAME");
+    test_system::unsetEnvironment("ORVAN_ALIAS_DEMO");
+    test_system::unsetEnvironment("ORVAN_SERVER_NAME");
     EXPECT_EQ(settings.aliasPath("DEMO"), "/from/file.db");
 }
 
@@ -106,7 +117,7 @@ class SettingsFileTest : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(SettingsFileTest, LoadsOrNamesFileLineAndFault) {
     TestDatabase database;
-    const std::string path = writeSettings(database, GetParam().text, 0644);
+    const std::string path = writeSettings(database, GetParam().text, Readers::Everybody);
     Settings settings;
     try {
         settings.load(path);
@@ -133,7 +144,7 @@ TEST(SettingsTest, FolderIsNotASettingsFile) {
 
 TEST(SettingsTest, BadNumberFromTheEnvironmentStopsTheConnection) {
     TestDatabase database;
-    setenv("ORVAN_CLOCK_OFFSET_SECONDS", "ten", 1);
+    test_system::setEnvironment("ORVAN_CLOCK_OFFSET_SECONDS", "ten");
     try {
         database.open();
         ADD_FAILURE() << "a clock offset of \"ten\" was ignored";
@@ -141,7 +152,7 @@ TEST(SettingsTest, BadNumberFromTheEnvironmentStopsTheConnection) {
         EXPECT_EQ(error.code(), Error::Configuration);
         EXPECT_NE(error.text().find("clock_offset_seconds"), std::string::npos);
     }
-    unsetenv("ORVAN_CLOCK_OFFSET_SECONDS");
+    test_system::unsetEnvironment("ORVAN_CLOCK_OFFSET_SECONDS");
 }
 
 // An alias that names a file which is no database: refused with its path, the file left as it was.
@@ -149,7 +160,8 @@ TEST(SettingsTest, FileThatIsNoDatabaseIsRefusedUntouched) {
     TestDatabase database;
     for (const std::string& content : {std::string(), std::string("apenas texto\n")}) {
         const std::string path = database.folder() + "/outro.db";
-        std::ofstream(path, std::ios::trunc) << content;
+        std::ofstream(path, std::ios::trunc | std::ios::binary)
+            << content; // the bytes as they stand, on Windows too
         try {
             Connection::open(path, "u", "p");
             ADD_FAILURE() << "opened a file of " << content.size() << " bytes";

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "../support/System.h"
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -11,10 +13,7 @@
 namespace engine::test {
 
 TestDatabase::TestDatabase(const std::string& schemaAndRows) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvan-engine-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
-    m_folder = pattern;
+    m_folder = test_system::makeTemporaryFolder("orvan-engine-");
     m_path = m_folder + "/test.db";
     // The engine refuses a file without tables, as it refuses any file that is no database.
     static const std::string minimalSchema = "CREATE TABLE ORACLE_SEQUENCES (SEQUENCE_NAME TEXT PRIMARY KEY, "

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "host/SharedLibrary.h"
 #include "orvan/liberacao.h"
 #include "orvan/pesquisa.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QObject>
 #include <QVariant>
 
-#include <dlfcn.h>
-
-#include <stdexcept>
 #include <string>
 
 // The built plug-in, loaded the way a host loads it and never unloaded (Qt lives on).
@@ -29,21 +26,15 @@ struct Plugin {
 
 private:
     static Plugin open() {
-        // Beside this program; read from /proc so that it works before any QApplication exists.
-        const QString path = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
-                                 .dir()
-                                 .filePath(QStringLiteral("liborvan_liberacao.so"));
-        void* library = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_NODELETE);
-        if (library == nullptr)
-            throw std::runtime_error(std::string("dlopen: ") + dlerror());
+        // Beside this program, found before any QApplication exists.
+        static const host::SharedLibrary library(QDir(QString::fromStdString(host::programFolder()))
+                                                     .filePath(QStringLiteral(PLUGIN_FILE_NAME))
+                                                     .toStdString());
         Plugin plugin;
-        plugin.DBSync = reinterpret_cast<DBSyncProc>(dlsym(library, "DBSync"));
-        plugin.Ex_F_LiberacaoCotaOC =
-            reinterpret_cast<Ex_F_LiberacaoCotaOCProc>(dlsym(library, "Ex_F_LiberacaoCotaOC"));
-        plugin.LibExit = reinterpret_cast<LibExitProc>(dlsym(library, "LibExit"));
-        plugin.PesquisasGlobais = reinterpret_cast<PesquisasGlobaisProc>(dlsym(library, "PesquisasGlobais"));
-        if (!plugin.DBSync || !plugin.Ex_F_LiberacaoCotaOC || !plugin.LibExit || !plugin.PesquisasGlobais)
-            throw std::runtime_error("the plug-in lacks an entry");
+        plugin.DBSync = library.entry<DBSyncProc>("DBSync");
+        plugin.Ex_F_LiberacaoCotaOC = library.entry<Ex_F_LiberacaoCotaOCProc>("Ex_F_LiberacaoCotaOC");
+        plugin.LibExit = library.entry<LibExitProc>("LibExit");
+        plugin.PesquisasGlobais = library.entry<PesquisasGlobaisProc>("PesquisasGlobais");
         return plugin;
     }
 };

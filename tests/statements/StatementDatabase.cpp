@@ -3,6 +3,7 @@
 #include <engine/Error.h>
 #include <engine/Settings.h>
 
+#include "../support/System.h"
 #include "../support/TestAlias.h"
 
 #include <algorithm>
@@ -84,10 +85,7 @@ std::vector<std::string> columnText(const engine::ResultSet& result, const std::
 
 StatementDatabase::StatementDatabase() {
     suite_db::install();
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvan-statements-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
-    m_folder = pattern;
+    m_folder = test_system::makeTemporaryFolder("orvan-statements-");
     m_path = (m_folder / "orvan.db").string();
     m_alias = "STATEMENTS_" + m_folder.filename().string();
     engine::Settings::instance().set("aliases", m_alias, testAliasValue(m_path));

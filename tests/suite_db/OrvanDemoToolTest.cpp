@@ -1,10 +1,10 @@
+#include "../support/System.h"
 #include "TestDatabase.h"
 
 #include "engine/Error.h"
+#include "engine/PrivateFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <map>
@@ -17,9 +17,8 @@ namespace {
 
 // The tool is built beside the test executables.
 int runTool(const std::string& arguments) {
-    const fs::path tool = fs::canonical("/proc/self/exe").parent_path() / "orvan-demo";
-    const int status = std::system((tool.string() + " " + arguments + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test_system::runQuietly((fs::path(test_system::programFolder()) / "orvan-demo").string(),
+                                   arguments);
 }
 
 std::map<std::string, std::string> readIni(const fs::path& path) {
@@ -40,9 +39,10 @@ TEST(OrvanDemoTool, CreatesPrivateSettingsAndADatabaseTheyOpen) {
     const fs::path config = scratch.folder() / "var" / "orvan.ini";
     ASSERT_EQ(runTool("--config " + config.string() + " --create-if-absent --seed 3"), 0);
 
-    struct stat info {};
-    ASSERT_EQ(::stat(config.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the settings hold secrets";
+    EXPECT_EQ(engine::othersWhoMayRead(config.string()), "") << "the settings hold secrets";
+#if !defined(_WIN32)
+    EXPECT_EQ(fs::status(config).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
     const auto ini = readIni(config);
     EXPECT_EQ(ini.at("aliases/ORVAN"), (config.parent_path() / "orvan.db").string());
     EXPECT_EQ(ini.at("library/server_name"), "ORVAN");

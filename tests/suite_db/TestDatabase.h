@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../support/System.h"
+
 #include "suite_db/Fixture.h"
 #include "suite_db/SuiteDb.h"
 
@@ -20,8 +22,7 @@ public:
 
     TestDatabase() {
         suite_db::install();
-        std::string pattern = (std::filesystem::temp_directory_path() / "suite_db_test_XXXXXX").string();
-        m_folder = ::mkdtemp(pattern.data());
+        m_folder = test_system::makeTemporaryFolder("suite_db_test_");
         m_path = (m_folder / "orvan.db").string();
         m_alias = "SUITEDB_" + m_folder.filename().string();
         engine::Settings::instance().set("aliases", m_alias, m_path);

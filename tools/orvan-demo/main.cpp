@@ -11,13 +11,10 @@
 #include "suite_db/SuiteDb.h"
 
 #include "engine/Error.h"
+#include "engine/PrivateFile.h"
 #include "engine/Settings.h"
 
 #include <orvan/version.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -100,20 +97,6 @@ std::string randomText(size_t length, const std::string& alphabet) {
     return text;
 }
 
-// Written with O_EXCL and mode 0600 from the start: the secrets are never readable by others, not
-// even for a moment, and an existing file is never overwritten.
-void writeSettings(const fs::path& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0)
-        throw engine::Error(engine::Error::Configuration, "cannot create " + path.string());
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        fs::remove(path);
-        throw engine::Error(engine::Error::Configuration, "cannot write " + path.string());
-    }
-}
-
 void removeDatabase(const fs::path& db) {
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(db.string() + suffix);
@@ -178,7 +161,8 @@ int run(Arguments arguments) {
     arguments.demo.rolePassword = randomText(29, letters + digits);
     createDemo(db, arguments.demo);
     try {
-        writeSettings(config, settingsText(db, arguments.demo));
+        // Readable by its owner alone from the first moment, and never over an existing file.
+        engine::createPrivateFile(config.string(), settingsText(db, arguments.demo));
     } catch (...) {
         removeDatabase(db);
         throw;

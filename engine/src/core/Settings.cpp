@@ -1,8 +1,7 @@
 #include "engine/Settings.h"
 
 #include "engine/Error.h"
-
-#include <sys/stat.h>
+#include "engine/PrivateFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -107,11 +106,13 @@ void Settings::load(const std::string& path) {
         values[section + "/" + key] = value;
     }
 
-    struct stat status {};
-    if (holdsSecrets && ::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        throw Error(Error::Configuration, "the settings file " + path +
-                                              " holds passwords and can be read by group or others; "
-                                              "allow only its owner (chmod 600) and try again");
+    if (holdsSecrets) {
+        const std::string others = othersWhoMayRead(path);
+        if (!others.empty())
+            throw Error(Error::Configuration,
+                        "the settings file " + path + " holds passwords and can be read by " + others +
+                            "; allow only its owner (" + commandToMakePrivate(path) + ") and try again");
+    }
     m_values = std::move(values);
     m_path = path;
 }

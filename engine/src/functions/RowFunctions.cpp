@@ -1,5 +1,6 @@
 #include "functions/RowFunctions.h"
 
+#include "numbers/Int128.h"
 #include "numbers/SqlValues.h"
 
 #include "engine/Value.h"
@@ -18,14 +19,14 @@ using sqlvalues::isNull;
 
 // total * percent / 100 rounded up, exactly for the decimal the percentage was written as.
 std::optional<long long> exactPercentRows(long long total, const std::string& percent) {
-    __int128 digits = 0;
+    Int128 digits = 0;
     int scale = 0;
     bool point = false, any = false;
     for (const char c : percent) {
         if (c == '.' && !point) {
             point = true;
         } else if (c >= '0' && c <= '9') {
-            if (digits > (static_cast<__int128>(1) << 80))
+            if (digits > (Int128(1) << 80))
                 return std::nullopt;
             digits = digits * 10 + (c - '0');
             scale += point ? 1 : 0;
@@ -36,11 +37,11 @@ std::optional<long long> exactPercentRows(long long total, const std::string& pe
     }
     if (!any || scale > 20)
         return std::nullopt;
-    __int128 divisor = 100;
+    Int128 divisor = 100;
     for (int i = 0; i < scale; ++i)
         divisor *= 10;
-    const __int128 product = digits * total;
-    const __int128 rows = (product + divisor - 1) / divisor;
+    const Int128 product = digits * total;
+    const Int128 rows = (product + divisor - 1) / divisor;
     return static_cast<long long>(rows > total ? total : rows);
 }
 

@@ -1,5 +1,7 @@
 #include "numbers/OracleNumber.h"
 
+#include "numbers/Int128.h"
+
 #include "engine/Error.h"
 
 #include <algorithm>
@@ -90,10 +92,10 @@ std::string multiplyMagnitudes(const std::string& left, const std::string& right
 // The whole quotient of two magnitudes, one digit at a time.
 std::string divideMagnitudes(const std::string& dividend, const std::string& divisor) {
     if (divisor.size() <= 18) { // the remainder stays within 128 bits: no digit strings on the way
-        const auto small = static_cast<unsigned __int128>(std::stoull(divisor));
+        const auto small = Int128(std::stoull(divisor));
         std::string quotient;
         quotient.reserve(dividend.size());
-        unsigned __int128 remainder = 0;
+        Int128 remainder = 0;
         for (const char digit : dividend) {
             remainder = remainder * 10 + static_cast<unsigned>(digit - '0');
             quotient.push_back(static_cast<char>('0' + static_cast<int>(remainder / small)));
@@ -352,12 +354,12 @@ std::optional<std::int64_t> OracleNumber::toInteger() const {
         return 0;
     if (!isWhole() || static_cast<long long>(m_digits.size()) + m_exponent > 19)
         return std::nullopt;
-    unsigned __int128 magnitude = 0;
+    Int128 magnitude = 0; // below 10^19: whatever the sign of the 128-bit type
     for (const char digit : m_digits)
         magnitude = magnitude * 10 + static_cast<unsigned>(digit - '0');
     for (long long i = 0; i < m_exponent; ++i)
         magnitude *= 10;
-    const auto limit = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max());
+    const auto limit = Int128(std::numeric_limits<std::int64_t>::max());
     if (magnitude > limit + (m_negative ? 1 : 0))
         return std::nullopt;
     if (m_negative)

@@ -14,7 +14,7 @@
 namespace engine {
 
 namespace {
-using Wide = __int128;
+using Wide = Int128;
 
 // 10^0 to 10^38, the powers a 128-bit coefficient can hold: a table, as every operation asks for them.
 constexpr std::array<Wide, 39> powersOfTen = [] {

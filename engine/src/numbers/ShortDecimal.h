@@ -1,5 +1,6 @@
 #pragma once
 
+#include "numbers/Int128.h"
 #include "numbers/OracleNumber.h"
 
 #include <sqlite3.h>
@@ -39,12 +40,12 @@ public:
     void result(sqlite3_context* context) const;
 
 private:
-    ShortDecimal(__int128 coefficient, long long exponent)
+    ShortDecimal(Int128 coefficient, long long exponent)
         : m_coefficient(coefficient)
         , m_exponent(exponent) {}
     void stripZeros();
 
-    __int128 m_coefficient = 0;
+    Int128 m_coefficient = 0;
     long long m_exponent = 0; // the value is coefficient x 10^exponent
 };
 

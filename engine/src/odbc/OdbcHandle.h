@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(_WIN32)
+#include <windows.h> // the system's ODBC headers take their types from it
+#endif
+
 #include <sql.h>
 #include <sqlext.h>
 

@@ -61,7 +61,11 @@ long long serverClockOffsetSeconds() {
 DateTime serverNow() {
     const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(serverClockOffsetSeconds());
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
