@@ -141,6 +141,15 @@ public:
         return keys;
     }
 
+    // The arrow keys that take the focus to a column of a line: down or up the rows, then across.
+    QStringList keysTo(long long line, const char* field) const {
+        const int steps = rowOf(line) - view->focusedRow();
+        QStringList keys;
+        for (int i = 0; i < std::abs(steps); ++i)
+            keys << QString::fromLatin1(steps > 0 ? "Down" : "Up");
+        return keys << arrowsTo(field);
+    }
+
     GridTableView* view;
     Query* query;
 

@@ -188,12 +188,7 @@ TEST_F(ReleaseKeyboardTest, TheReleaseAndItsRemovalByKeyboardAlone) {
         script
             .then("go to the " + which + " line",
                   [&grid, line] {
-                      const int steps = grid->rowOf(line) - grid->view->focusedRow();
-                      QStringList keys;
-                      for (int i = 0; i < std::abs(steps); ++i)
-                          keys << QString::fromLatin1(steps > 0 ? "Down" : "Up");
-                      keys << grid->arrowsTo("SELECIONADO");
-                      if (!keys.isEmpty())
+                      if (const QStringList keys = grid->keysTo(line, "SELECIONADO"); !keys.isEmpty())
                           desktop::keys(keys);
                   })
             .when(
@@ -338,12 +333,7 @@ TEST_F(ReleaseKeyboardTest, TheReleaseAndItsRemovalByKeyboardAlone) {
     script
         .then("tick the first line again",
               [&] {
-                  const int steps = grid->rowOf(lines[0]) - grid->view->focusedRow();
-                  QStringList keys;
-                  for (int i = 0; i < std::abs(steps); ++i)
-                      keys << QString::fromLatin1(steps > 0 ? "Down" : "Up");
-                  keys << grid->arrowsTo("SELECIONADO");
-                  if (!keys.isEmpty())
+                  if (const QStringList keys = grid->keysTo(lines[0], "SELECIONADO"); !keys.isEmpty())
                       desktop::keys(keys);
               })
         .when(

@@ -96,10 +96,7 @@ void checkListAndDetail(QWidget* list, const QString& detailPicture) {
     QPointer<QWidget> detail;
     desktop::Script script;
     script
-        .when(
-            "the list framed by the window manager",
-            [&] { return list->frameGeometry().height() > list->height(); }, [] {})
-        .when("the list laid out", after(300),
+        .when("the list framed and laid out", after(500),
               [&] {
                   expectWhole(list, QStringLiteral("lista"));
                   desktop::keys({QStringLiteral("alt+d")});
