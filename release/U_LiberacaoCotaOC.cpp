@@ -7,6 +7,7 @@
 #include "platform/controls/Panel.h"
 #include "platform/controls/SpeedButton.h"
 #include "platform/controls/ToolBar.h"
+#include "platform/controls/WaitCursor.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/grid/Grid.h"
@@ -156,6 +157,7 @@ void TF_LiberacaoCotaOC::btnLocalizarClick() {
 }
 
 void TF_LiberacaoCotaOC::PesquisarOrdens() {
+    const platform::controls::WaitCursor espera;
     Q_Principal->close();
     Q_Principal->paramByName(QStringLiteral("CODIGO_EMPRESA"))
         .setAsFloat(Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());

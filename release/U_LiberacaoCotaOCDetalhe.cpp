@@ -5,6 +5,7 @@
 #include "platform/controls/Glyphs.h"
 #include "platform/controls/Panel.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/controls/WaitCursor.h"
 #include "platform/core/Exception.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Database.h"
@@ -205,15 +206,18 @@ void TF_LiberacaoCotaOCDetalhe::createSelectionButtons() {
         const char* name;
         const char* hint;
         platform::controls::Glyph glyph;
+        // The picture buttons have no caption to carry a letter: their keys stand in for it.
+        QKeySequence atalho;
         void (TF_LiberacaoCotaOCDetalhe::*click)();
     };
     const Botao botoes[] = {
         {&b_SelecionarTodos, "b_SelecionarTodos", "Selecionar Todos", platform::controls::Glyph::SelectAll,
-         &TF_LiberacaoCotaOCDetalhe::b_SelecionarTodosClick},
+         QKeySequence(Qt::CTRL | Qt::Key_A), &TF_LiberacaoCotaOCDetalhe::b_SelecionarTodosClick},
         {&b_DesmarcarTodos, "b_DesmarcarTodos", "Desmarcar Todos", platform::controls::Glyph::ClearAll,
-         &TF_LiberacaoCotaOCDetalhe::b_DesmarcarTodosClick},
+         QKeySequence(Qt::CTRL | Qt::Key_D), &TF_LiberacaoCotaOCDetalhe::b_DesmarcarTodosClick},
         {&b_InverterSelecao, "b_InverterSelecao", "Inverter Seleção",
-         platform::controls::Glyph::InvertSelection, &TF_LiberacaoCotaOCDetalhe::b_InverterSelecaoClick},
+         platform::controls::Glyph::InvertSelection, QKeySequence(Qt::CTRL | Qt::Key_I),
+         &TF_LiberacaoCotaOCDetalhe::b_InverterSelecaoClick},
     };
     int x = 1;
     for (const Botao& botao : botoes) {
@@ -222,6 +226,7 @@ void TF_LiberacaoCotaOCDetalhe::createSelectionButtons() {
         button->setGlyph(botao.glyph);
         button->setFlat(true);
         button->setGeometry(x, 0, 28, 27);
+        button->setShortcut(botao.atalho);
         button->onClick([this, click = botao.click] { (this->*click)(); });
         *botao.button = button;
         x += 28;
@@ -692,6 +697,7 @@ void TF_LiberacaoCotaOCDetalhe::commitSeAtiva() {
 void TF_LiberacaoCotaOCDetalhe::btnLiberarClick() {
     if (!platform::ui::confirm(QStringLiteral("Confirma a liberação de preços para os itens selecionados?")))
         return;
+    const platform::controls::WaitCursor espera;
     if (lista().vUtilizaLiberacaoPrecoLote)
         liberaPrecosLote();
     else
@@ -701,6 +707,7 @@ void TF_LiberacaoCotaOCDetalhe::btnLiberarClick() {
 void TF_LiberacaoCotaOCDetalhe::btnExcluirLiberacaoClick() {
     if (!platform::ui::confirm(QStringLiteral("Confirma a exclusão das liberações de preço?")))
         return;
+    const platform::controls::WaitCursor espera;
     if (lista().vUtilizaLiberacaoPrecoLote)
         excluiLiberacoesLote();
     else

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command on a private X desktop: an Xvfb server with one 1366 × 768 screen and the openbox
+# Runs a command on a private X desktop: an Xvfb server with one screen (1366 × 768 unless
+# ORVAN_DESKTOP_SCREEN gives another size, as 1024x768) and the openbox
 # window manager, so that windows are mapped, decorated, minimized and stacked as on an operator's
 # desktop. The server takes a free display number; DISPLAY is set for the command only. The server
 # and the window manager are stopped when the command ends, however it ends.
@@ -33,7 +34,7 @@ await() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${ORVAN_DESKTOP_SCREEN:-1366x768}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 await "$work/display" "the X server" "$work/xvfb.log"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"

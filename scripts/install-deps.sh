@@ -11,6 +11,9 @@ packages=(
     fonts-dejavu-core qt6-translations-l10n # readable screens in Portuguese
     fonts-liberation                        # Liberation Sans stands in for the reports' Arial
     poppler-utils                           # the reports' tests read their PDFs back
+    libcups2-dev                            # a report's print job goes to CUPS, whose answer is checked
+    cups-daemon cups-client cups-filters    # the printing test's own print service (cupsd, lpadmin) and
+    printer-driver-cups-pdf ghostscript     # its virtual PDF printer
     python3                                 # the SOAP catalogue generator, run by the build
     xvfb openbox xdotool x11-utils          # the real-desktop tests: X server, window manager, input, xprop
     dpkg-dev file lintian                   # the Debian packages: dpkg-shlibdeps computes their Depends, file

@@ -65,6 +65,8 @@ bool GridTableView::showEditor(const QString& typed) {
         popup->move(viewport()->mapToGlobal(cell.bottomLeft()));
         m_editor = popup;
         popup->show();
+        // Tab takes the operator on to the next cell from the memo too; Enter stays a line break.
+        popup->memo()->installEventFilter(this);
         popup->memo()->setFocus();
         if (!typed.isEmpty())
             popup->memo()->insertPlainText(typed);
@@ -190,6 +192,21 @@ void GridTableView::writeValue(int record, GridColumn* column, const QVariant& n
 }
 
 bool GridTableView::eventFilter(QObject* watched, QEvent* event) {
+    auto* memo = dynamic_cast<MemoPopup*>(m_editor.data());
+    if (memo != nullptr && watched == memo->memo()) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (keyEvent->key() != Qt::Key_Tab && keyEvent->key() != Qt::Key_Backtab)
+            return false;
+        const bool forward = keyEvent->key() == Qt::Key_Tab && !(keyEvent->modifiers() & Qt::ShiftModifier);
+        guarded([&] {
+            postEditor();
+            if (m_nextCellOnTab)
+                moveToNextCell(forward);
+        });
+        return true;
+    }
     if (watched != m_editor.data())
         return QAbstractScrollArea::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {

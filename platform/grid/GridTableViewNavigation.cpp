@@ -138,6 +138,16 @@ void GridTableView::keyPressEvent(QKeyEvent* event) {
         }
         event->ignore();
         return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Where Tab walks the cells, Ctrl+Tab is the way out to the screen's next control, as in the
+        // pack's grids: without it the keyboard could never leave the grid.
+        if (event->modifiers() & Qt::ControlModifier) {
+            QAbstractScrollArea::focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                                                    !(event->modifiers() & Qt::ShiftModifier));
+            return;
+        }
+        break;
     case Qt::Key_F2:
         guarded([this] { showEditor(); });
         return;

@@ -5,9 +5,13 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/report/ReportRenderer.h"
+#if ORVAN_HAVE_CUPS
+#include "platform/report/PrintQueue.h"
+#endif
 #include "platform/ui/Application.h"
 
 #include <QDate>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -17,6 +21,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace platform::report {
 
@@ -84,18 +89,19 @@ int Report::printToPdf(const QString& path) {
     if (!file.open(QIODevice::WriteOnly))
         throw platform::Exception("Não foi possível gravar o arquivo \"" + path.toStdString() +
                                   "\": " + file.errorString().toStdString());
-    int pages = 0;
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(600);
-        writer.setCreator(QStringLiteral("orvan"));
-        writer.setTitle(objectName());
-        pages = renderTo(writer);
-    }
+    const int pages = writePdf(file);
     if (!file.commit())
         throw platform::Exception("Não foi possível gravar o arquivo \"" + path.toStdString() +
                                   "\": " + file.errorString().toStdString());
     return pages;
+}
+
+int Report::writePdf(QIODevice& file) {
+    QPdfWriter writer(&file);
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("orvan"));
+    writer.setTitle(objectName());
+    return renderTo(writer);
 }
 
 void Report::print(QWidget* parent) {
@@ -124,8 +130,30 @@ void Report::printOnPrinter(QWidget* parent) {
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     if (dialog.exec() != QDialog::Accepted)
         return;
+#if ORVAN_HAVE_CUPS
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        printThroughQueue(printer);
+        return;
+    }
+#endif
     renderTo(printer);
 }
+
+#if ORVAN_HAVE_CUPS
+// Qt hands a printer's job to CUPS and drops what CUPS answers: the job goes through here instead, as
+// the same PDF Qt would send, so that a stopped queue or a refused job is told to the operator.
+void Report::printThroughQueue(const QPrinter& choices) {
+    const PrintQueue queue(choices.printerName());
+    queue.checkReady();
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/orvan-relatorio-XXXXXX.pdf"));
+    if (!file.open())
+        throw platform::Exception("Não foi possível preparar o relatório para a impressora: " +
+                                  file.errorString().toStdString());
+    writePdf(file);
+    file.close();
+    queue.submit(file.fileName(), objectName(), choices);
+}
+#endif
 
 void Report::preview(QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QIODevice;
 class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
@@ -65,6 +66,8 @@ public:
 private:
     void applyPageLayout(QPagedPaintDevice& device) const;
     void printOnPrinter(QWidget* parent);
+    void printThroughQueue(const QPrinter& choices);
+    int writePdf(QIODevice& file);
     void preview(QWidget* parent);
 
     ReportPageSetup m_setup;

@@ -1,6 +1,7 @@
 #include "platform/ui/MessageDialog.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 
 namespace platform::ui {
@@ -35,6 +36,26 @@ QMessageBox::Icon iconOf(MessageType type) {
     return QMessageBox::NoIcon;
 }
 
+// A message that comes up in the middle of long work is read and answered with the ordinary pointer,
+// not the wait cursor of the work; the work's cursor comes back with the answer.
+class PointerWhileShown {
+public:
+    PointerWhileShown()
+        : m_busy(QGuiApplication::overrideCursor() != nullptr) {
+        if (m_busy)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~PointerWhileShown() {
+        if (m_busy)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    PointerWhileShown(const PointerWhileShown&) = delete;
+    PointerWhileShown& operator=(const PointerWhileShown&) = delete;
+
+private:
+    bool m_busy;
+};
+
 } // namespace
 
 ModalResult messageDlg(const QString& text, MessageType type, MessageButtons buttons) {
@@ -52,7 +73,10 @@ ModalResult messageDlg(const QString& text, MessageType type, MessageButtons but
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
     }
-    box.exec();
+    {
+        const PointerWhileShown pointer;
+        box.exec();
+    }
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:
         return ModalResult::Yes;

@@ -4,6 +4,9 @@
 // the list's own handler meets a real database error that must reach the error dialog or, for the
 // online accounting, the inconsistency screen.
 
+#if ORVAN_TEST_CUPS
+#include "CupsServer.h"
+#endif
 #include "ModalScript.h"
 #include "PdfText.h"
 #include "PluginSessionTest.h"
@@ -23,12 +26,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -481,6 +486,131 @@ TEST_F(ErrorHandlerTest, AFailingAccountingPathStillClearsTheInconsistencies) {
         EXPECT_EQ(inconsistencyRows(), 0) << "the notes are forgotten too";
     }
 }
+
+#if ORVAN_TEST_CUPS
+// The report printed as the operator prints it, through the system's print service: the print dialog
+// lists the office's queue, the job reaches it, and the virtual PDF printer behind it writes the
+// report's rows on A4 within the report's margins. With no printer, a stopped queue, a queue that
+// refuses jobs and a job the queue turns down, the operator reads why, and the screen stays usable.
+TEST_F(ErrorHandlerTest, TheReportPrintedThroughTheSystemsPrintQueue) {
+    if (const std::string why = CupsServer::whyUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    CupsServer cups;
+    const QString queue = QStringLiteral("orvan_%1").arg(QCoreApplication::applicationPid());
+    struct Case {
+        const char* what;
+        std::function<void()> fault; // on the queue, just before the print
+        const char* message;         // what the operator reads; none: the report is printed
+    };
+    const Case cases[] = {
+        {"no printer", [] {}, "Nenhuma impressora está instalada neste computador."},
+        {"a ready queue", [&] { cups.addPdfQueue(queue); }, nullptr},
+        {"a stopped queue", [&] { cups.admin("cupsdisable", {queue}); }, "está parada."},
+        {"a queue that refuses jobs",
+         [&] {
+             cups.admin("cupsenable", {queue});
+             cups.admin("cupsreject", {queue});
+         },
+         "não está aceitando trabalhos de impressão."},
+        {"a job the queue turns down",
+         [&] {
+             cups.admin("cupsaccept", {queue});
+             // Only a user who is not the operator may print there.
+             cups.admin("lpadmin", {"-p", queue, "-u", "allow:nobody"});
+         },
+         "recusou o relatório."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.fault();
+        setCompany(1);
+        note("NFE", "Conta contábil não parametrizada.");
+        note("CTE", "Centro de custo inexistente.", "2026-03-10 08:30:45");
+        QStringList listed;
+        std::string message;
+        const QString saved = cups.outputFolder() + QStringLiteral("/../relatorio.pdf");
+        QFile::remove(saved);
+        bool usableAfter = false;
+        ModalScript script([&](QWidget* modal) {
+            const QString name = modal->objectName();
+            if (name == QStringLiteral("F_ProcessarContabilizacaoInconsistencia")) {
+                auto* imprime = child<QAbstractButton>(modal, "B_Imprime");
+                imprime->click();
+                usableAfter = modal->isVisible() && imprime->isEnabled();
+                // The same report as a file, to hold the printout against.
+                child<QAbstractButton>(modal, "B_PDF")->click();
+                child<QAbstractButton>(modal, "B_Sair")->click();
+            } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                child<QLineEdit>(files, "fileNameEdit")->setText(saved);
+                static_cast<QDialog*>(files)->accept();
+            } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+                for (QComboBox* box : dialog->findChildren<QComboBox*>())
+                    for (int i = 0; i < box->count(); ++i)
+                        if (box->itemText(i) == queue) {
+                            listed << queue;
+                            box->setCurrentIndex(i);
+                        }
+                dialog->accept();
+            } else if (name == QStringLiteral("F_Erro")) {
+                message = readDialog(modal).memo;
+                child<QAbstractButton>(modal, "SpeedButton1")->click();
+            } else {
+                modal->close();
+            }
+        });
+        plantParametersWhere("ORVAN_FIS__PKG_CTB_ONLINE__CONTABILIZA(1, 'OCG', '4711', 4711) IS NULL");
+        openList();
+        EXPECT_FALSE(script.timedOut());
+        EXPECT_TRUE(usableAfter) << "the screen after the print";
+        if (c.message != nullptr) {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            EXPECT_TRUE(QDir(cups.outputFolder()).isEmpty()) << "something was printed";
+        } else {
+            EXPECT_EQ(message, "") << "no message when the report is printed";
+            EXPECT_EQ(listed, QStringList{queue}) << "the print dialog lists the queue";
+            const QString pdf = cups.waitForPdf(60000);
+            ASSERT_FALSE(pdf.isEmpty()) << "the queue wrote no PDF: " << cups.log();
+            // The printout is the report: its texts and rows, where the report put them. The virtual printer
+            // takes PostScript, and the PDF it writes back no longer says which letter each glyph is: the
+            // texts are read from the same report saved as a file, and the printout's page is held against
+            // that file's, picture against picture.
+            const QString text = pdftext::layoutPages(saved).join(u'\f');
+            for (const char* expected : {"Relação Inconsistências Contabilização", "Empresa:",
+                                         "FRIGORIFICO ORVAN LTDA", "Conta contábil não parametrizada.",
+                                         "Centro de custo inexistente.", "08:30:45", "Emissão:"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                        << text.toStdString();
+            const std::vector<QSizeF> pages = pdftext::pageSizes(pdf);
+            ASSERT_EQ(pages.size(), 1u) << "one page";
+            EXPECT_EQ(QSizeF(pdftext::pointsToMm(pages[0].width()), pdftext::pointsToMm(pages[0].height()))
+                          .toSize(),
+                      QSize(210, 297))
+                << "A4";
+            constexpr int dpi = 100;
+            const QImage printedPage = pdftext::firstPage(pdf, dpi);
+            const QImage reportPage = pdftext::firstPage(saved, dpi);
+            ASSERT_EQ(printedPage.size(), reportPage.size());
+            const int ink = pdftext::inkPixels(reportPage);
+            EXPECT_GT(ink, 2000) << "the report's page is blank";
+            EXPECT_LT(pdftext::inkApart(printedPage, reportPage), ink / 50) << "ink the report does not have";
+            EXPECT_LT(pdftext::inkApart(reportPage, printedPage), ink / 50) << "the report's ink not printed";
+            // The report's margins, in millimetres: 6.35 at the top and left (its lines start there),
+            // the title 11.4 below the top margin, and 19.05 at the bottom, under the footer.
+            const auto mm = [](int pixels) {
+                return pixels * 25.4 / dpi;
+            };
+            const QRect inked = pdftext::inkOf(printedPage);
+            EXPECT_NEAR(mm(inked.left()), 6.35, 0.5);
+            EXPECT_NEAR(mm(inked.top()), 6.35 + 11.4, 1.5);
+            EXPECT_LE(mm(inked.bottom() + 1), 297 - 19.05);
+            EXPECT_GE(mm(inked.bottom() + 1), 297 - 19.05 - 5.0) << "the footer closes the page";
+            QFile::remove(saved);
+            QFile::remove(pdf);
+        }
+        TearDown();
+    }
+}
+#endif
 
 // The detail of an order without a payment form warns and stops quietly with the silent abort,
 // which the application drops: the error dialog never shows and keeps its texts.

@@ -6,10 +6,14 @@
 #include "platform/core/Exception.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/MessageDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 
 using platform::ui::Application;
 
@@ -75,6 +79,29 @@ TEST_F(ApplicationTest, WithoutAHandlerOrWhenItFailsAPlainErrorBoxShowsTheMessag
         EXPECT_EQ(watcher.seen()[0].name, "MessageDialog") << c.what;
         EXPECT_EQ(watcher.seen()[0].text, c.shown) << c.what;
     }
+}
+
+// A warning raised in the middle of long work is answered with the ordinary pointer, and the work's
+// wait cursor is back once it is.
+TEST_F(ApplicationTest, AMessageDuringLongWorkShowsThePointerNotTheWaitCursor) {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    Qt::CursorShape whileShown = Qt::WaitCursor;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != nullptr)
+            whileShown = QGuiApplication::overrideCursor()->shape();
+    });
+    look.start(5);
+    {
+        ModalWatcher watcher;
+        platform::ui::warn(QStringLiteral("Informe uma Justificativa"));
+        ASSERT_EQ(watcher.seen().size(), 1u);
+    }
+    EXPECT_EQ(whileShown, Qt::ArrowCursor);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor) << "the work's cursor is not back";
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // A form whose show handler fails and that counts its destroy handler.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
@@ -71,6 +74,66 @@ inline std::vector<QSizeF> pageSizes(const QString& pdf) {
         sizes.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble());
     }
     return sizes;
+}
+
+// The first page as a grey picture at the resolution given, drawn by poppler's pdftoppm.
+inline QImage firstPage(const QString& pdf, int dpi) {
+    const QString prefix = pdf + QStringLiteral(".page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                   QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        throw std::runtime_error("pdftoppm failed: " + process.readAllStandardError().toStdString());
+    QImage page(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    return page.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Where a picture has ink: the box around its dark pixels.
+inline QRect inkOf(const QImage& page) {
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x)
+            if (line[x] < 200)
+                ink |= QRect(x, y, 1, 1);
+    }
+    return ink;
+}
+
+// Pixels dark enough to be ink: thin glyphs drawn small are grey, not black.
+inline bool isInk(const QImage& page, int x, int y) {
+    return page.constScanLine(y)[x] < 200;
+}
+
+inline int inkPixels(const QImage& page) {
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            count += isInk(page, x, y);
+    return count;
+}
+
+// The ink of one page with no ink of the other within a pixel of it: two drawings of the same page
+// by different means differ in their edges only.
+inline int inkApart(const QImage& page, const QImage& other) {
+    int apart = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            if (!isInk(page, x, y))
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    near = nx >= 0 && ny >= 0 && nx < other.width() && ny < other.height() &&
+                           isInk(other, nx, ny);
+                }
+            apart += !near;
+        }
+    return apart;
 }
 
 inline double pointsToMm(double points) {
