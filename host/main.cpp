@@ -1,7 +1,7 @@
 // orvan-host: a host application of the suite. It opens the database with its own login, hands the
 // connection and its parameters to the plug-in and opens the price-release screen.
 //
-//   orvan-host [--config FILE] [--alias A] [--user U] [--password P] [--company N] [--language N]
+//   orvan-host [--config FILE] [--alias A] [--user U] [--password-file F] [--company N] [--language N]
 //              [--non-modal] [--screenshot DIR [--timeout SECONDS]] [--plugin PATH] [--pesquisa DIALOG]
 //              [--erro-banco | --contabiliza]
 //   orvan-host --help | --version
@@ -109,10 +109,10 @@ void describeOptions(QCommandLineParser& parser) {
         const char* valueName; // nullptr: a switch
     };
     const OptionText texts[] = {
-        {"config", "Settings file (default: $ORVAN_CONFIG).", "FILE"},
+        {"config", "Settings file (default: $ORVAN_CONFIG, else /etc/orvan-liberacao/orvan.ini).", "FILE"},
         {"alias", "Database alias (default: [library] server_name).", "ALIAS"},
         {"user", "Login (default: [library] user_name).", "USER"},
-        {"password", "Password (default: [library] password).", "PASSWORD"},
+        {"password-file", "File whose first line is the password (default: [library] password).", "FILE"},
         {"company", "Company of the session (default 1).", "N"},
         {"language", "Language number handed to the plug-in (default 1).", "N"},
         {"non-modal", "Show the screen without waiting in the plug-in.", nullptr},
@@ -130,6 +130,10 @@ void describeOptions(QCommandLineParser& parser) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(text.name),
                                             QString::fromUtf8(text.description),
                                             QString::fromLatin1(text.valueName)));
+    // Known only to be refused with the reason.
+    QCommandLineOption password(QStringLiteral("password"), QString(), QStringLiteral("PASSWORD"));
+    password.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(password);
 }
 
 Options parseOptions(const QStringList& arguments, const std::optional<QString>& pluginPath) {
@@ -155,7 +159,11 @@ Options parseOptions(const QStringList& arguments, const std::optional<QString>&
 
     options.session.alias = textOr("alias", "server_name");
     options.session.user = textOr("user", "user_name");
-    options.session.password = textOr("password", "password");
+    if (isSet("password"))
+        throw std::runtime_error(engine::PasswordOnCommandLine);
+    options.session.password = isSet("password-file")
+                                   ? engine::readPasswordFile(value("password-file").toStdString())
+                                   : setting("password");
     options.session.rolePassword = setting("role_password");
     options.session.company = wholeNumber(value("company"), "--company", 1);
     options.session.language = wholeNumber(value("language"), "--language", 1);

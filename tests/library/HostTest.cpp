@@ -78,11 +78,27 @@ TEST_F(HostTest, OpensEachSearchDialogOnTheDemoStatements) {
 }
 
 TEST_F(HostTest, AWrongLoginIsReportedWithoutThePassword) {
-    EXPECT_EQ(run({QStringLiteral("--password"), QStringLiteral("Wrong987"), QStringLiteral("--screenshot"),
+    const QString passwordFile = dir.filePath(QStringLiteral("senha"));
+    QFile file(passwordFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Wrong987\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(run({QStringLiteral("--password-file"), passwordFile, QStringLiteral("--screenshot"),
                    dir.filePath(QStringLiteral("shots"))}),
               1);
     EXPECT_TRUE(output.contains(QStringLiteral("ORA-01017"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("Wrong987")));
+}
+
+// ps shows every program's arguments to every user of the machine.
+TEST_F(HostTest, APasswordOnTheCommandLineIsRefused) {
+    EXPECT_EQ(run({QStringLiteral("--password"), QString::fromLatin1(SuiteFixture::Password),
+                   QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("shots"))}),
+              1);
+    EXPECT_TRUE(output.contains(QStringLiteral("a password on the command line is seen by every user")))
+        << output.toStdString();
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("shots"))).exists()) << "nothing ran";
 }
 
 // A database that lacks a table the detail reads: its error dialog comes up where no step of the tour

@@ -190,6 +190,9 @@ int run(Arguments arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The database keeps the logins' password hashes and the settings their passwords: whatever the
+    // caller's umask, nobody but the owner reads what this program makes.
+    ::umask(S_IRWXG | S_IRWXO);
     try {
         return run(parse(argc, argv));
     } catch (const std::exception& error) {
