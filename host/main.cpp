@@ -3,7 +3,7 @@
 //
 //   orvan-host [--config FILE] [--alias A] [--user U] [--password-file F] [--company N] [--language N]
 //              [--non-modal] [--screenshot DIR [--timeout SECONDS]] [--plugin PATH] [--pesquisa DIALOG]
-//              [--erro-banco | --contabiliza]
+//              [--erro-banco | --contabiliza]       (with ORVAN_DEMO_FAULTS=1 only)
 //   orvan-host --help | --version
 
 #include "host/ErrorRoad.h"
@@ -99,6 +99,10 @@ QString defaultPluginPath() {
     return programDir.filePath(QStringLiteral(ORVAN_PLUGIN_FILE_NAME));
 }
 
+bool demoFaultsAllowed() {
+    return qEnvironmentVariable("ORVAN_DEMO_FAULTS") == QLatin1String("1");
+}
+
 void describeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral("Opens the price-release screen of the plug-in."));
     parser.addHelpOption();
@@ -122,6 +126,10 @@ void describeOptions(QCommandLineParser& parser) {
         {"pesquisa",
          "Open a search dialog on the demo data instead: global, global2, global5 or global5report.",
          "DIALOG"},
+    };
+    // Faults planted in the session to show the error roads on the demo: a site's operator has no use
+    // for them, so they exist only where the environment asks for them (scripts/run.sh does).
+    const OptionText demoFaults[] = {
         {"erro-banco", "Make the list's search fail with a database error (this session only).", nullptr},
         {"contabiliza", "Run the online accounting on the demo's orders and inside the list's search.",
          nullptr},
@@ -130,6 +138,11 @@ void describeOptions(QCommandLineParser& parser) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(text.name),
                                             QString::fromUtf8(text.description),
                                             QString::fromLatin1(text.valueName)));
+    if (demoFaultsAllowed()) {
+        for (const OptionText& text : demoFaults)
+            parser.addOption(
+                QCommandLineOption(QString::fromLatin1(text.name), QString::fromUtf8(text.description)));
+    }
     // Known only to be refused with the reason.
     QCommandLineOption password(QStringLiteral("password"), QString(), QStringLiteral("PASSWORD"));
     password.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -171,8 +184,8 @@ Options parseOptions(const QStringList& arguments, const std::optional<QString>&
     options.screenshotDir = value("screenshot");
     options.timeout = seconds(value("timeout"), "--timeout", DefaultTimeoutSeconds);
     options.searchDialog = value("pesquisa");
-    options.erroBanco = isSet("erro-banco");
-    options.contabiliza = isSet("contabiliza");
+    options.erroBanco = demoFaultsAllowed() && isSet("erro-banco");
+    options.contabiliza = demoFaultsAllowed() && isSet("contabiliza");
     options.pluginPath = pluginPath ? *pluginPath : defaultPluginPath();
     return options;
 }

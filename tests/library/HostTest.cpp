@@ -138,6 +138,24 @@ TEST_F(HostTest, AnUnattendedRunEndsAtItsLimit) {
     EXPECT_TRUE(output.contains(QStringLiteral("did not end within 0.05 s"))) << output.toStdString();
 }
 
+// The demo's fault switches are no options of a site's host: only the named setting brings them.
+TEST_F(HostTest, DemoFaultSwitchesNeedTheirSetting) {
+    const QStringList arguments{QStringLiteral("--erro-banco"), QStringLiteral("--pesquisa"),
+                                QStringLiteral("global9")};
+    EXPECT_EQ(run(arguments), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("Unknown option 'erro-banco'"))) << output.toStdString();
+    EXPECT_EQ(run({QStringLiteral("--help")}), 0);
+    EXPECT_FALSE(output.contains(QStringLiteral("contabiliza"))) << output.toStdString();
+
+    qputenv("ORVAN_DEMO_FAULTS", "1");
+    EXPECT_EQ(run(arguments), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("--pesquisa takes")))
+        << "the switch is taken: " << output.toStdString();
+    EXPECT_EQ(run({QStringLiteral("--help")}), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("--contabiliza"))) << output.toStdString();
+    qunsetenv("ORVAN_DEMO_FAULTS");
+}
+
 // Qt has a -plugin option of its own; both spellings of ours must reach the host, never Qt.
 TEST_F(HostTest, PluginOptionIsTheHostsInBothSpellings) {
     const QString missing = dir.filePath(QStringLiteral("sem-plugin.so"));
