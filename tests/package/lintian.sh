@@ -4,4 +4,4 @@
 #   lintian.sh LINTIAN PACKAGE_DIR
 set -euo pipefail
 lintian=$1 packages=$2
-"$lintian" --pedantic --fail-on error,warning --display-info --show-overrides "$packages"/*.deb
+"$lintian" --pedantic --fail-on error,warning --display-info "$packages"/*.deb
