@@ -40,17 +40,29 @@ function(orvan_origin_runpath out from)
     endif()
 endfunction()
 
-# orvan_install_library(target EXPORT_NAME name HEADERS dir) — a shared library hosts link against:
-# runtime package, link name and headers in the -dev package, exported to the CMake package.
+# orvan_install_library(target EXPORT_NAME name HEADERS dir [DEPENDS target...]) — a shared library
+# hosts link against: a runtime package of its own, named after its SONAME as Debian names library
+# packages (liborvan_engine.so.0.1 in liborvan-engine0.1), so that the next SONAME installs beside it;
+# link name and headers in the -dev package, exported to the CMake package. DEPENDS names the libraries
+# of ours it links.
 function(orvan_install_library target)
-    cmake_parse_arguments(ARG "" "EXPORT_NAME;HEADERS" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXPORT_NAME;HEADERS" "DEPENDS" ${ARGN})
     orvan_origin_runpath(runpath ${CMAKE_INSTALL_LIBDIR})
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION} SOVERSION ${ORVAN_SOVERSION}
         INSTALL_RPATH "${runpath}" EXPORT_NAME ${ARG_EXPORT_NAME})
     install(TARGETS ${target} EXPORT OrvanLiberacaoTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${target} NAMELINK_COMPONENT dev)
     install(DIRECTORY ${ARG_HEADERS} DESTINATION ${ORVAN_INSTALL_INCLUDEDIR} COMPONENT dev)
+    string(REPLACE "_" "-" package lib${target})
+    if(package MATCHES "[0-9]$")
+        string(APPEND package "-")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORVAN_LIBRARY_COMPONENTS ${target})
+    set_property(GLOBAL PROPERTY ORVAN_LIBRARY_${target}_PACKAGE ${package}${ORVAN_SOVERSION})
+    set_property(GLOBAL PROPERTY ORVAN_LIBRARY_${target}_FILE
+        ${CMAKE_SHARED_LIBRARY_PREFIX}${target}${CMAKE_SHARED_LIBRARY_SUFFIX}.${ORVAN_SOVERSION})
+    set_property(GLOBAL PROPERTY ORVAN_LIBRARY_${target}_DEPENDS ${ARG_DEPENDS})
 endfunction()
 
 # orvan_install_plugin(target) — a library loaded by path (the plug-in, the database extension): into

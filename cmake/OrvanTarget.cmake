@@ -32,6 +32,27 @@ if(ORVAN_SANITIZE)
     add_link_options(${ORVAN_SANITIZER_FLAGS})
 endif()
 
+# What Debian's packages are built with (`DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags` on
+# Debian 12), with stack-clash and control-flow protection besides: these programs hold passwords and
+# read XML from the network. PIE is the compilers' default here. FORTIFY_SOURCE needs the optimizer, and
+# AddressSanitizer checks the same calls its own way.
+option(ORVAN_HARDEN "Compile and link with Debian's hardening flags" ON)
+if(ORVAN_HARDEN)
+    add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection
+        -Wformat -Werror=format-security)
+    if(NOT ORVAN_SANITIZE)
+        add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    endif()
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+# An optimized build keeps the line tables, which the packages move into their -dbgsym packages: a
+# crash at a site then gives a backtrace with functions, files and lines.
+set(ORVAN_OPTIMIZED_DEBUG_INFO -g1 CACHE STRING
+    "Debug information of the optimized builds (-g1: functions and lines; -g: variables too; empty: none)")
+if(ORVAN_OPTIMIZED_DEBUG_INFO)
+    add_compile_options($<$<NOT:$<CONFIG:Debug>>:${ORVAN_OPTIMIZED_DEBUG_INFO}>)
+endif()
+
 set(ORVAN_PROJECT_HEADERS ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeaders.h)
 set(ORVAN_TEST_HEADERS ${ORVAN_PROJECT_HEADERS} ${PROJECT_SOURCE_DIR}/tests/support/PrecompiledHeaders.h)
 

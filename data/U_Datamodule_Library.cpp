@@ -143,7 +143,15 @@ void TDataModule_Library::Database1AfterConnect(platform::data::Database& databa
 }
 
 QString TDataModule_Library::translationFilePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("traducaodevexpress.ini"));
+    return translationFilePath(QCoreApplication::applicationDirPath(),
+                               QString::fromStdString(engine::Settings::instance().siteFolder()));
+}
+
+QString TDataModule_Library::translationFilePath(const QString& programFolder, const QString& siteFolder) {
+    const QString name = QStringLiteral("traducaodevexpress.ini");
+    const QString besideProgram = QDir(programFolder).filePath(name);
+    const QString atSite = QDir(siteFolder).filePath(name);
+    return !QFileInfo::exists(besideProgram) && QFileInfo::exists(atSite) ? atSite : besideProgram;
 }
 
 void TDataModule_Library::DataModuleCreate() {

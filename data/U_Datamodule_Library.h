@@ -34,8 +34,10 @@ public:
 
     // The parameter list Database1 starts with; the login comes from the settings.
     static QStringList defaultParams();
-    // The grid pack's translation file, looked for beside the host's executable.
+    // The grid pack's translation file: beside the host's executable, where hosts have always put it,
+    // else in the site's settings folder (an installed host's folder is the system's).
     static QString translationFilePath();
+    static QString translationFilePath(const QString& programFolder, const QString& siteFolder);
     // Loads the pack's captions from the file when it exists; a missing file changes nothing.
     void loadTranslation(const QString& path);
 };

@@ -1,9 +1,9 @@
 // orvan-host: a host application of the suite. It opens the database with its own login, hands the
 // connection and its parameters to the plug-in and opens the price-release screen.
 //
-//   orvan-host [--config FILE] [--alias A] [--user U] [--password P] [--company N] [--language N]
+//   orvan-host [--config FILE] [--alias A] [--user U] [--password-file F] [--company N] [--language N]
 //              [--non-modal] [--screenshot DIR [--timeout SECONDS]] [--plugin PATH] [--pesquisa DIALOG]
-//              [--erro-banco | --contabiliza]
+//              [--erro-banco | --contabiliza]       (with ORVAN_DEMO_FAULTS=1 only)
 //   orvan-host --help | --version
 
 #include "host/ErrorRoad.h"
@@ -99,6 +99,10 @@ QString defaultPluginPath() {
     return programDir.filePath(QStringLiteral(ORVAN_PLUGIN_FILE_NAME));
 }
 
+bool demoFaultsAllowed() {
+    return qEnvironmentVariable("ORVAN_DEMO_FAULTS") == QLatin1String("1");
+}
+
 void describeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral("Opens the price-release screen of the plug-in."));
     parser.addHelpOption();
@@ -109,10 +113,10 @@ void describeOptions(QCommandLineParser& parser) {
         const char* valueName; // nullptr: a switch
     };
     const OptionText texts[] = {
-        {"config", "Settings file (default: $ORVAN_CONFIG).", "FILE"},
+        {"config", "Settings file (default: $ORVAN_CONFIG, else /etc/orvan-liberacao/orvan.ini).", "FILE"},
         {"alias", "Database alias (default: [library] server_name).", "ALIAS"},
         {"user", "Login (default: [library] user_name).", "USER"},
-        {"password", "Password (default: [library] password).", "PASSWORD"},
+        {"password-file", "File whose first line is the password (default: [library] password).", "FILE"},
         {"company", "Company of the session (default 1).", "N"},
         {"language", "Language number handed to the plug-in (default 1).", "N"},
         {"non-modal", "Show the screen without waiting in the plug-in.", nullptr},
@@ -122,6 +126,10 @@ void describeOptions(QCommandLineParser& parser) {
         {"pesquisa",
          "Open a search dialog on the demo data instead: global, global2, global5 or global5report.",
          "DIALOG"},
+    };
+    // Faults planted in the session to show the error roads on the demo: a site's operator has no use
+    // for them, so they exist only where the environment asks for them (scripts/run.sh does).
+    const OptionText demoFaults[] = {
         {"erro-banco", "Make the list's search fail with a database error (this session only).", nullptr},
         {"contabiliza", "Run the online accounting on the demo's orders and inside the list's search.",
          nullptr},
@@ -130,6 +138,15 @@ void describeOptions(QCommandLineParser& parser) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(text.name),
                                             QString::fromUtf8(text.description),
                                             QString::fromLatin1(text.valueName)));
+    if (demoFaultsAllowed()) {
+        for (const OptionText& text : demoFaults)
+            parser.addOption(
+                QCommandLineOption(QString::fromLatin1(text.name), QString::fromUtf8(text.description)));
+    }
+    // Known only to be refused with the reason.
+    QCommandLineOption password(QStringLiteral("password"), QString(), QStringLiteral("PASSWORD"));
+    password.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(password);
 }
 
 Options parseOptions(const QStringList& arguments, const std::optional<QString>& pluginPath) {
@@ -155,7 +172,11 @@ Options parseOptions(const QStringList& arguments, const std::optional<QString>&
 
     options.session.alias = textOr("alias", "server_name");
     options.session.user = textOr("user", "user_name");
-    options.session.password = textOr("password", "password");
+    if (isSet("password"))
+        throw std::runtime_error(engine::PasswordOnCommandLine);
+    options.session.password = isSet("password-file")
+                                   ? engine::readPasswordFile(value("password-file").toStdString())
+                                   : setting("password");
     options.session.rolePassword = setting("role_password");
     options.session.company = wholeNumber(value("company"), "--company", 1);
     options.session.language = wholeNumber(value("language"), "--language", 1);
@@ -163,8 +184,8 @@ Options parseOptions(const QStringList& arguments, const std::optional<QString>&
     options.screenshotDir = value("screenshot");
     options.timeout = seconds(value("timeout"), "--timeout", DefaultTimeoutSeconds);
     options.searchDialog = value("pesquisa");
-    options.erroBanco = isSet("erro-banco");
-    options.contabiliza = isSet("contabiliza");
+    options.erroBanco = demoFaultsAllowed() && isSet("erro-banco");
+    options.contabiliza = demoFaultsAllowed() && isSet("contabiliza");
     options.pluginPath = pluginPath ? *pluginPath : defaultPluginPath();
     return options;
 }

@@ -18,6 +18,9 @@ packages=(
     xvfb openbox xdotool x11-utils          # the real-desktop tests: X server, window manager, input, xprop
     dpkg-dev file lintian                   # the Debian packages: dpkg-shlibdeps computes their Depends, file
                                             # finds their binaries for it, lintian checks them
+    devscripts gdb                          # the packages' hardening-check, and a backtrace from their
+                                            # -dbgsym packages
+    help2man                                # the programs' manual pages, from their --help
     time                                    # scripts/build-times.sh: each compile's time and peak memory
     lld                                     # links several times faster than the default linker
     openssl                                 # the SOAP TLS tests make their certificates at test time

@@ -14,6 +14,8 @@ cmake -S . -B "$build" "${release_options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target orvan-host orvan-demo
 bin="$build/bin"
 export ORVAN_CONFIG=${ORVAN_CONFIG:-$PWD/var/orvan.ini}
+# The demo's fault switches (--erro-banco, --contabiliza), which the host offers only when asked to.
+export ORVAN_DEMO_FAULTS=1
 "$bin/orvan-demo" --config "$ORVAN_CONFIG" --create-if-absent
 if [[ "${1:-}" != "--screenshot" && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "no display: use --screenshot DIR, or run under a desktop session" >&2

@@ -95,10 +95,37 @@ TEST_F(OrvanSqlTest, ErrorsAreOracleMessagesWithFailureStatus) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "ORA-00942: table or view does not exist (ORVAN_PEC.NAO_EXISTE)\n");
 
-    const ProgramRun refused = run({"--password", "errada", "-e", "SELECT 1 FROM DUAL"});
+    const std::string wrong = m_database.folder() + "/senha-errada";
+    std::ofstream(wrong) << "errada\n";
+    chmod(wrong.c_str(), 0600);
+    const ProgramRun refused = run({"--password-file", wrong, "-e", "SELECT 1 FROM DUAL"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "ORA-01017: invalid username/password; logon denied\n");
     EXPECT_EQ(refused.out, "");
+}
+
+// The password comes from a file its owner alone reads, never from the command line, where ps shows it.
+TEST_F(OrvanSqlTest, PasswordComesFromAPrivateFileNeverFromTheCommandLine) {
+    const std::string file = m_database.folder() + "/senha";
+    std::ofstream(file) << "Senha123\n";
+    chmod(file.c_str(), 0600);
+    const ProgramRun fromFile = run({"--password-file", file, "--csv", "-e", "SELECT 1 AS N FROM DUAL"});
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, "N\n1\n");
+
+    chmod(file.c_str(), 0640);
+    const ProgramRun shared = run({"--password-file", file, "-e", "SELECT 1 FROM DUAL"});
+    EXPECT_EQ(shared.status, 1);
+    EXPECT_NE(shared.err.find("the password file " + file + " can be read by group or others"),
+              std::string::npos)
+        << shared.err;
+
+    const ProgramRun onCommandLine = run({"--password", "Senha123", "-e", "SELECT 1 FROM DUAL"});
+    EXPECT_EQ(onCommandLine.status, 2);
+    EXPECT_NE(onCommandLine.err.find("a password on the command line is seen by every user"),
+              std::string::npos)
+        << onCommandLine.err;
+    EXPECT_EQ(onCommandLine.out, "");
 }
 
 TEST_F(OrvanSqlTest, SummaryCountsTheRowsOfEveryTable) {

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +55,114 @@ TEST(SettingsTest, FileWithSecretsReadableByOthersIsRefused) {
     test_system::makePrivate(path);
     settings.load(path);
     EXPECT_EQ(settings.value("LIBRARY", "Password"), "Segredo123");
+}
+
+#ifndef _WIN32
+// Who may read a file that holds the passwords: its owner alone, or, for the site's file, root and the
+// operators' group that only reads it. Each case below is a file an administrator may well leave.
+enum class Owner { Self, Root, NotRoot };
+enum class Folder { Private, Site, BelowSite }; // anywhere, the site's settings folder, a folder in it
+
+struct AccessCase {
+    const char* name;
+    Folder folder;
+    Owner owner;
+    mode_t mode;
+    const char* refusal; // what follows "holds passwords and", nullptr when the file loads
+};
+
+const char* const privateOnly = "can be read by group or others; allow only its owner (chmod 600)";
+
+// clang-format off
+const std::vector<AccessCase> accessCases = {
+    {"Private0600", Folder::Private, Owner::Self, 0600, nullptr},
+    {"Private0400", Folder::Private, Owner::Self, 0400, nullptr},
+    {"Private0640", Folder::Private, Owner::Self, 0640, privateOnly},
+    {"Private0660", Folder::Private, Owner::Self, 0660, privateOnly},
+    {"Private0604", Folder::Private, Owner::Self, 0604, privateOnly},
+    {"PrivateOwnedByRoot0640", Folder::Private, Owner::Root, 0640, privateOnly},
+    {"SiteOwnedByRoot0640", Folder::Site, Owner::Root, 0640, nullptr},
+    {"SiteOwnedByRoot0440", Folder::Site, Owner::Root, 0440, nullptr},
+    {"SiteOwnedByRoot0600", Folder::Site, Owner::Root, 0600, nullptr},
+    {"SiteOwnedByRoot0644", Folder::Site, Owner::Root, 0644,
+     "can be read by others; allow only root and the operators' group (chmod 640)"},
+    {"SiteOwnedByRoot0604", Folder::Site, Owner::Root, 0604,
+     "can be read by others; allow only root and the operators' group (chmod 640)"},
+    {"SiteOwnedByRoot0660", Folder::Site, Owner::Root, 0660,
+     "can be changed by its group; let the group only read it (chmod 640)"},
+    {"SiteOwnedByRoot0620", Folder::Site, Owner::Root, 0620,
+     "can be changed by its group; let the group only read it (chmod 640)"},
+    {"SiteNotOwnedByRoot0640", Folder::Site, Owner::NotRoot, 0640,
+     "is shared with its group but not owned by root; give it to root (chown root)"},
+    {"SiteNotOwnedByRoot0600", Folder::Site, Owner::NotRoot, 0600, nullptr},
+    {"BelowSiteOwnedByRoot0640", Folder::BelowSite, Owner::Root, 0640, privateOnly},
+};
+// clang-format on
+
+class SettingsAccessTest : public ::testing::TestWithParam<AccessCase> {};
+
+TEST_P(SettingsAccessTest, SharesPasswordsOnlyAsTheRuleAllows) {
+    const AccessCase& access = GetParam();
+    const bool root = geteuid() == 0;
+    if (access.owner == Owner::Root && !root)
+        GTEST_SKIP() << "only root can give a file to root";
+    TestDatabase database;
+    const std::string siteFolder = database.folder() + "/etc";
+    std::filesystem::create_directory(siteFolder);
+    const std::string folder = access.folder == Folder::Private ? database.folder()
+                               : access.folder == Folder::Site  ? siteFolder
+                                                                : siteFolder + "/antigo";
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/orvan.ini";
+    std::ofstream(path) << "[library]\nuser_name=ORVAN\nrole_password=Segredo123\n";
+    if (access.owner == Owner::NotRoot && root)
+        ASSERT_EQ(chown(path.c_str(), 1, 1), 0) << "the file given to the daemon user";
+    ASSERT_EQ(chmod(path.c_str(), access.mode), 0);
+
+    Settings settings;
+    settings.setSiteFolder(siteFolder);
+    try {
+        settings.load(path);
+        EXPECT_EQ(access.refusal, nullptr) << "loaded";
+        EXPECT_EQ(settings.value("library", "role_password"), "Segredo123");
+    } catch (const Error& error) {
+        ASSERT_NE(access.refusal, nullptr) << error.what();
+        EXPECT_EQ(error.code(), Error::Configuration);
+        EXPECT_NE(error.text().find(path + " holds passwords and " + access.refusal), std::string::npos)
+            << error.what();
+        EXPECT_EQ(error.text().find("Segredo123"), std::string::npos) << "the secret is never shown";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsAccessTest, ::testing::ValuesIn(accessCases), caseName<AccessCase>);
+#endif
+
+// The site's file is what a program reads when no file is named; a file named by ORVAN_CONFIG wins.
+TEST(SettingsTest, SiteFileIsReadWhenNoFileIsNamed) {
+    TestDatabase database;
+    const std::string named = writeSettings(database, "[aliases]\nORVAN=/named.db\n", 0600);
+    const std::string siteFolder = database.folder() + "/etc";
+    std::filesystem::create_directory(siteFolder);
+    const char* const before = std::getenv("ORVAN_CONFIG");
+    const std::string saved = before ? before : "";
+    const auto loaded = [&] {
+        Settings settings;
+        settings.setSiteFolder(siteFolder);
+        settings.loadFromEnvironment();
+        return settings.path() + " " + settings.aliasPath("ORVAN").value_or("none");
+    };
+
+    unsetenv("ORVAN_CONFIG");
+    EXPECT_EQ(loaded(), " none") << "no file named and none at the site";
+    std::ofstream(siteFolder + "/orvan.ini") << "[aliases]\nORVAN=/site.db\n";
+    EXPECT_EQ(loaded(), siteFolder + "/orvan.ini /site.db");
+    setenv("ORVAN_CONFIG", named.c_str(), 1);
+    EXPECT_EQ(loaded(), named + " /named.db");
+
+    if (before)
+        setenv("ORVAN_CONFIG", saved.c_str(), 1);
+    else
+        unsetenv("ORVAN_CONFIG");
 }
 
 TEST(SettingsTest, FileWithoutSecretsMayBeReadable) {

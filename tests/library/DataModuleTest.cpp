@@ -171,6 +171,36 @@ TEST_F(DataModuleTest, TheTranslationFileSelectsItsSecondLanguageOrItsLast) {
     localizer.reset();
 }
 
+// An installed host lies in /usr/bin, where a site puts no file of its own.
+TEST_F(DataModuleTest, TheTranslationFileIsLookedForBesideTheProgramThenAtTheSite) {
+    QTemporaryDir program;
+    QTemporaryDir site;
+    const QString name = QStringLiteral("traducaodevexpress.ini");
+    const struct {
+        const char* what;
+        bool besideProgram;
+        bool atSite;
+        const QTemporaryDir& found;
+    } cases[] = {
+        {"neither: the program's folder, where hosts put it", false, false, program},
+        {"only at the site", false, true, site},
+        {"both: the program's, as existing hosts expect", true, true, program},
+        {"only beside the program", true, false, program},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [folder, present] : {std::pair{&program, c.besideProgram}, {&site, c.atSite}}) {
+            QFile file(folder->filePath(name));
+            if (present)
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << c.what;
+            else
+                file.remove();
+        }
+        EXPECT_EQ(TDataModule_Library::translationFilePath(program.path(), site.path()),
+                  c.found.filePath(name))
+            << c.what;
+    }
+}
+
 // The session-table protocol, on the library's own session: the host's rows are written there first.
 class SessionParametersTest : public DataModuleTest {
 protected:

@@ -78,11 +78,27 @@ TEST_F(HostTest, OpensEachSearchDialogOnTheDemoStatements) {
 }
 
 TEST_F(HostTest, AWrongLoginIsReportedWithoutThePassword) {
-    EXPECT_EQ(run({QStringLiteral("--password"), QStringLiteral("Wrong987"), QStringLiteral("--screenshot"),
+    const QString passwordFile = dir.filePath(QStringLiteral("senha"));
+    QFile file(passwordFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Wrong987\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(run({QStringLiteral("--password-file"), passwordFile, QStringLiteral("--screenshot"),
                    dir.filePath(QStringLiteral("shots"))}),
               1);
     EXPECT_TRUE(output.contains(QStringLiteral("ORA-01017"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("Wrong987")));
+}
+
+// ps shows every program's arguments to every user of the machine.
+TEST_F(HostTest, APasswordOnTheCommandLineIsRefused) {
+    EXPECT_EQ(run({QStringLiteral("--password"), QString::fromLatin1(SuiteFixture::Password),
+                   QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("shots"))}),
+              1);
+    EXPECT_TRUE(output.contains(QStringLiteral("a password on the command line is seen by every user")))
+        << output.toStdString();
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("shots"))).exists()) << "nothing ran";
 }
 
 // A database that lacks a table the detail reads: its error dialog comes up where no step of the tour
@@ -120,6 +136,24 @@ TEST_F(HostTest, AnUnattendedRunEndsAtItsLimit) {
         run({QStringLiteral("--screenshot"), shots, QStringLiteral("--timeout"), QStringLiteral("0.05")}), 3)
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("did not end within 0.05 s"))) << output.toStdString();
+}
+
+// The demo's fault switches are no options of a site's host: only the named setting brings them.
+TEST_F(HostTest, DemoFaultSwitchesNeedTheirSetting) {
+    const QStringList arguments{QStringLiteral("--erro-banco"), QStringLiteral("--pesquisa"),
+                                QStringLiteral("global9")};
+    EXPECT_EQ(run(arguments), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("Unknown option 'erro-banco'"))) << output.toStdString();
+    EXPECT_EQ(run({QStringLiteral("--help")}), 0);
+    EXPECT_FALSE(output.contains(QStringLiteral("contabiliza"))) << output.toStdString();
+
+    qputenv("ORVAN_DEMO_FAULTS", "1");
+    EXPECT_EQ(run(arguments), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("--pesquisa takes")))
+        << "the switch is taken: " << output.toStdString();
+    EXPECT_EQ(run({QStringLiteral("--help")}), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("--contabiliza"))) << output.toStdString();
+    qunsetenv("ORVAN_DEMO_FAULTS");
 }
 
 // Qt has a -plugin option of its own; both spellings of ours must reach the host, never Qt.

@@ -2,7 +2,8 @@
 # What the packages install must work where it is unpacked and name nothing of the machine it was
 # built on: no file names the source or the build folder (RUNPATHs, CMake and pkg-config files
 # included), every RUNPATH is relative to the binary, every program finds its libraries in the
-# staging root with no LD_LIBRARY_PATH and prints the version, and pkg-config resolves into the root.
+# staging root with no LD_LIBRARY_PATH, prints the version and its options and has a manual page, and
+# pkg-config resolves into the root.
 #   check-tree.sh STAGE_DIR SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
 stage=$1 source=$2 build=$3 version=$4
@@ -36,14 +37,32 @@ for elf in "${elves[@]}"; do
     done < <(env -u LD_LIBRARY_PATH ldd "$elf" 2>&1)
 done
 
-for program in orvan-host orvan-sql orvan-demo orvan-soap; do
+programs=$(cd "$stage/usr/bin" && ls)
+[[ $(echo $programs) == "orvan-demo orvan-host orvan-soap orvan-sql" ]] || fail "the programs are: $programs"
+for program in $programs; do
     said=$(env -u LD_LIBRARY_PATH -u DISPLAY -u QT_QPA_PLATFORM "$stage/usr/bin/$program" --version 2>&1) ||
         fail "$program --version failed: $said"
     [[ $said == "$program $version" ]] || fail "$program --version says '$said', not '$program $version'"
+    said=$(env -u LD_LIBRARY_PATH -u DISPLAY -u QT_QPA_PLATFORM "$stage/usr/bin/$program" --help 2>&1) ||
+        fail "$program --help failed: $said"
+    [[ $said == *"--config"* ]] || fail "$program --help does not describe its options: $said"
+    # A manual page of its own, which names the site's settings file.
+    page=$stage/usr/share/man/man1/$program.1.gz
+    if [[ -f $page ]]; then
+        text=$(zcat "$page")
+        [[ $text == *".TH ${program^^} \"1\""* ]] || fail "${page#"$stage"} is not the manual page of $program"
+        [[ $text == *"/etc/orvan\-liberacao/orvan.ini"* ]] || fail "${page#"$stage"} names no site settings file"
+    else
+        fail "$program has no manual page"
+    fi
 done
 
+# The pkg-config files name /usr, as the packages install there: a staged tree is read through its root.
 pcdir=$(dirname "$(find "$stage" -name orvan-suite-db.pc)")
-if flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs orvan-suite-db 2>&1); then
+for pc in "$pcdir"/*.pc; do
+    grep -qx 'prefix=/usr' "$pc" || fail "${pc#"$stage"} does not say prefix=/usr: $(grep '^prefix=' "$pc")"
+done
+if flags=$(PKG_CONFIG_SYSROOT_DIR=$stage PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs orvan-suite-db 2>&1); then
     headers=no linknames=no
     for flag in $flags; do
         case $flag in

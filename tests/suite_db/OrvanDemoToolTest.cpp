@@ -1,10 +1,10 @@
-#include "../support/System.h"
 #include "TestDatabase.h"
 
 #include "engine/Error.h"
-#include "engine/PrivateFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <map>
@@ -15,10 +15,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The tool is built beside the test executables.
+// The tool is built beside the test executables; run with the usual umask, under which a file is made
+// readable by everybody unless its maker says otherwise.
 int runTool(const std::string& arguments) {
-    return test_system::runQuietly((fs::path(test_system::programFolder()) / "orvan-demo").string(),
-                                   arguments);
+    const fs::path tool = fs::canonical("/proc/self/exe").parent_path() / "orvan-demo";
+    const int status =
+        std::system(("umask 022; " + tool.string() + " " + arguments + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+unsigned permissions(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
 }
 
 std::map<std::string, std::string> readIni(const fs::path& path) {
@@ -39,12 +48,10 @@ TEST(OrvanDemoTool, CreatesPrivateSettingsAndADatabaseTheyOpen) {
     const fs::path config = scratch.folder() / "var" / "orvan.ini";
     ASSERT_EQ(runTool("--config " + config.string() + " --create-if-absent --seed 3"), 0);
 
-    EXPECT_EQ(engine::othersWhoMayRead(config.string()), "") << "the settings hold secrets";
-#if !defined(_WIN32)
-    EXPECT_EQ(fs::status(config).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-#endif
+    EXPECT_EQ(permissions(config), 0600u) << "the settings hold secrets";
     const auto ini = readIni(config);
     EXPECT_EQ(ini.at("aliases/ORVAN"), (config.parent_path() / "orvan.db").string());
+    EXPECT_EQ(permissions(ini.at("aliases/ORVAN")), 0600u) << "the database holds the logins' hashes";
     EXPECT_EQ(ini.at("library/server_name"), "ORVAN");
     EXPECT_TRUE(std::regex_match(ini.at("library/role_password"), std::regex("[A-Z0-9]{29}")));
     EXPECT_GE(ini.at("library/password").size(), 16u);
@@ -80,6 +87,7 @@ TEST(OrvanDemoTool, RecreatesAMissingDatabaseFromItsSettings) {
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(db.string() + suffix);
     ASSERT_EQ(runTool("--config " + config.string() + " --create-if-absent"), 0);
+    EXPECT_EQ(permissions(db), 0600u) << "the database holds the logins' hashes";
     const auto ini = readIni(config);
     engine::Settings::instance().set("aliases", "DEMO_TOOL_AGAIN", db.string());
     EXPECT_NO_THROW(

@@ -2,7 +2,7 @@
 //
 //   orvan-demo --config FILE [--create-if-absent] [--scale ORDERS_PER_DAY,LINES_PER_LOT] [--db PATH] [--seed
 //   N]
-//   orvan-demo --version
+//   orvan-demo --help | --version
 //
 // Without --create-if-absent both the settings file and the database must be new; with it, what
 // exists is kept and only what is missing is made. The secrets are drawn once, when the settings
@@ -34,10 +34,26 @@ struct Arguments {
     suite_db::DemoOptions demo;
 };
 
+const char* const usageLine =
+    "usage: orvan-demo --config FILE [--create-if-absent] [--scale ORDERS_PER_DAY,LINES_PER_LOT] [--db PATH]"
+    " [--seed N]\n";
+
+const char* const help =
+    "Creates a demo database of the embedded stand-in server, with its logins, and the settings file\n"
+    "that opens it. The passwords are drawn at random and written only to the settings file; the\n"
+    "database keeps salted hashes of them. Both files are readable by their owner alone.\n"
+    "\n"
+    "  --config FILE            the settings file to write (it must not exist, but see below)\n"
+    "  --db PATH                the database (default: orvan.db beside the settings file)\n"
+    "  --create-if-absent       keep what exists and make only what is missing: a missing database\n"
+    "                           is made again with the logins of the existing settings file\n"
+    "  --scale ORDERS,LINES     purchase orders per slaughter day and price lines per lot\n"
+    "  --seed N                 the seed of the demo data, for the same data every time\n"
+    "  -h, --help               this text\n"
+    "  --version                the version of orvan-demo\n";
+
 [[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "orvan-demo: " << problem << "\n"
-              << "usage: orvan-demo --config FILE [--create-if-absent] [--scale ORDERS_PER_DAY,LINES_PER_LOT]"
-                 " [--db PATH] [--seed N]\n";
+    std::cerr << "orvan-demo: " << problem << "\n" << usageLine;
     std::exit(2);
 }
 
@@ -61,7 +77,10 @@ Arguments parse(int argc, char** argv) {
                 usage(option + " needs a value");
             return argv[++i];
         };
-        if (option == "--version") {
+        if (option == "-h" || option == "--help") {
+            std::cout << usageLine << help;
+            std::exit(0);
+        } else if (option == "--version") {
             std::cout << "orvan-demo " ORVAN_VERSION_STRING "\n";
             std::exit(0);
         } else if (option == "--config") {
@@ -174,6 +193,9 @@ int run(Arguments arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The database keeps the logins' password hashes and the settings their passwords: whatever the
+    // caller's umask, nobody but the owner reads what this program makes.
+    ::umask(S_IRWXG | S_IRWXO);
     try {
         return run(parse(argc, argv));
     } catch (const std::exception& error) {

@@ -24,7 +24,8 @@ const char* usage =
     "       orvan-soap [--config FILE] [--endpoint URL] [--timeout MS] INTERFACE OPERATION [name=value ...]\n"
     "       orvan-soap --version\n"
     "\n"
-    "Endpoint, credentials and time-out come from the settings file (ORVAN_CONFIG or --config),\n"
+    "Endpoint, credentials and time-out come from the settings file (--config, ORVAN_CONFIG, or else\n"
+    "/etc/orvan-liberacao/orvan.ini),\n"
     "section [soap.INTERFACE]: endpoint=, user_name=, password=, timeout_ms=, namespace=.\n"
     "Arguments: name=value, name.member=value, name.items[0].member=value.\n";
 

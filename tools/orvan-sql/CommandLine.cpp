@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <engine/Settings.h>
+
 #include <stdexcept>
 
 namespace orvan_sql {
@@ -10,10 +12,13 @@ const char* usage() {
            "input, each ended by a line holding only \"/\" or, for a plain statement, by \";\" at the end of "
            "a line.\n"
            "\n"
-           "  --config FILE       settings file (default: $ORVAN_CONFIG)\n"
+           "  --config FILE       settings file (default: $ORVAN_CONFIG, else "
+           "/etc/orvan-liberacao/orvan.ini)\n"
            "  --alias NAME        database alias (default: [library] server_name)\n"
            "  --user NAME         login (default: [library] user_name, env ORVAN_USER_NAME)\n"
-           "  --password TEXT     password (default: [library] password, env ORVAN_PASSWORD)\n"
+           "  --password-file FILE\n"
+           "                      the password, on the file's first line (default: [library] password,\n"
+           "                      env ORVAN_PASSWORD); never on the command line, where ps shows it\n"
            "  -e, --execute SQL   a statement to run; may be repeated\n"
            "  --bind NAME=VALUE   a parameter value (numbers and YYYY-MM-DD[ HH:MM:SS] dates are typed); "
            "repeatable\n"
@@ -45,8 +50,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
             options.alias = value();
         else if (name == "--user")
             options.user = value();
+        else if (name == "--password-file")
+            options.passwordFile = value();
         else if (name == "--password")
-            options.password = value();
+            throw std::invalid_argument(engine::PasswordOnCommandLine);
         else if (name == "-e" || name == "--execute")
             options.statements.push_back(value());
         else if (name == "--bind") {

@@ -14,7 +14,7 @@ struct CommandLine {
     std::optional<std::string> config;
     std::optional<std::string> alias;
     std::optional<std::string> user;
-    std::optional<std::string> password;
+    std::optional<std::string> passwordFile;
     std::vector<std::string> statements;                    // -e, in order; none: read standard input
     std::vector<std::pair<std::string, std::string>> binds; // --bind name=value
     OutputFormat format = OutputFormat::Table;

@@ -64,8 +64,11 @@ void SqlClient::connect() {
                                                         "[library] server_name in the settings");
     const std::string user =
         setting(m_options.user, "user_name", "no login: give --user or set [library] user_name");
-    const std::string password =
-        setting(m_options.password, "password", "no password: set [library] password or ORVAN_PASSWORD");
+    const std::string password = m_options.passwordFile
+                                     ? engine::readPasswordFile(*m_options.passwordFile)
+                                     : setting(std::nullopt, "password",
+                                               "no password: give --password-file or set [library] password "
+                                               "or ORVAN_PASSWORD");
     m_connection = engine::Connection::open(alias, user, password);
 }
 

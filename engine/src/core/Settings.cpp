@@ -3,6 +3,10 @@
 #include "engine/Error.h"
 #include "engine/PrivateFile.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -48,7 +52,40 @@ bool isIntegerKey(const std::string& section, const std::string& key) {
 bool isSecretKey(const std::string& key) {
     return key.find("password") != std::string::npos || key.find("secret") != std::string::npos;
 }
+
+#ifndef _WIN32
+bool liesIn(const std::string& path, const std::string& folder) {
+    std::error_code error;
+    const auto file = std::filesystem::canonical(path, error);
+    if (error)
+        return false;
+    const auto canonicalFolder = std::filesystem::canonical(folder, error);
+    return !error && file.parent_path() == canonicalFolder;
+}
+
+// Why a file that holds secrets may not be read as it stands, or nothing. Its owner alone may read it;
+// the site's file may also be shared with one operators' group, where root owns it (nobody else could
+// have given the group its right) and the group only reads it.
+std::optional<std::string> exposure(const struct stat& status, bool siteFile, const std::string& siteFolder) {
+    if ((status.st_mode & S_IRWXO) != 0 && siteFile)
+        return "can be read by others; allow only root and the operators' group (chmod 640)";
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return std::nullopt;
+    if (!siteFile)
+        return "can be read by group or others; allow only its owner (chmod 600), or share it with the "
+               "operators' group as the site's file in " +
+               siteFolder + ", owned by root (chmod 640)";
+    if (status.st_uid != 0)
+        return "is shared with its group but not owned by root; give it to root (chown root)";
+    if ((status.st_mode & (S_IWGRP | S_IXGRP)) != 0)
+        return "can be changed by its group; let the group only read it (chmod 640)";
+    return std::nullopt;
+}
+#endif
 } // namespace
+
+Settings::Settings()
+    : m_siteFolder(ORVAN_SITE_SETTINGS_FOLDER) {}
 
 Settings& Settings::instance() {
     static Settings settings;
@@ -107,11 +144,21 @@ void Settings::load(const std::string& path) {
     }
 
     if (holdsSecrets) {
+#ifdef _WIN32
+        // Windows has no site file shared with a group: the owner alone, by the file's access list.
         const std::string others = othersWhoMayRead(path);
         if (!others.empty())
             throw Error(Error::Configuration,
                         "the settings file " + path + " holds passwords and can be read by " + others +
                             "; allow only its owner (" + commandToMakePrivate(path) + ") and try again");
+#else
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0)
+            throw Error(Error::Configuration, "cannot read the permissions of the settings file " + path);
+        if (const auto why = exposure(status, liesIn(path, m_siteFolder), m_siteFolder))
+            throw Error(Error::Configuration,
+                        "the settings file " + path + " holds passwords and " + *why + " and try again");
+#endif
     }
     m_values = std::move(values);
     m_path = path;
@@ -119,8 +166,11 @@ void Settings::load(const std::string& path) {
 
 void Settings::loadFromEnvironment() {
     const char* path = std::getenv("ORVAN_CONFIG");
+    std::error_code ignored;
     if (path && *path)
         load(path);
+    else if (std::filesystem::exists(siteFile(), ignored))
+        load(siteFile());
 }
 
 std::optional<std::string> Settings::value(const std::string& section, const std::string& key) const {
@@ -136,6 +186,22 @@ std::optional<std::string> Settings::value(const std::string& section, const std
 
 void Settings::set(const std::string& section, const std::string& key, const std::string& value) {
     m_values[lowerCase(section) + "/" + lowerCase(key)] = value;
+}
+
+std::string readPasswordFile(const std::string& path) {
+    std::ifstream file(path);
+    if (!file)
+        throw Error(Error::Configuration, "cannot read the password file " + path);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw Error(Error::Configuration, "the password file " + path +
+                                              " can be read by group or others; allow only its owner "
+                                              "(chmod 600) and try again");
+    std::string password;
+    std::getline(file, password);
+    if (password.ends_with('\r'))
+        password.pop_back();
+    return password;
 }
 
 std::optional<long long> parseInteger(const std::string& text) {
