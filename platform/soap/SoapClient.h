@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/soap/Envelope.h"
+#include "platform/soap/HttpExchange.h"
 #include "platform/soap/Registries.h"
 
 #include <QList>
@@ -14,11 +15,14 @@ namespace platform::soap {
 
 // Calls the operations of one registered interface over HTTP or HTTPS. Endpoint, credentials and
 // time-out come from the settings file, section [soap.<interface>]: endpoint=, user_name=, password=,
-// timeout_ms= (default 30000), ca_file= (PEM certificates of the authorities an https endpoint's
-// certificate must come from, in place of the system's; with it set, only https is used). Credentials are
-// sent only when the server asks for them and never appear in a message. Every failure is a SoapError: the
-// service's fault, an HTTP error, a time-out, a network error or an answer that is not a well-formed SOAP
-// envelope. Calls block, running a local event loop, and need a QCoreApplication.
+// timeout_ms= (default 30000), ca_file=
+// (PEM certificates of the authorities an https endpoint's certificate must come from, in place of the
+// system's; with it set, only https is used). Credentials are sent only when the server asks for them and
+// never appear in a message. A 307 or 308 redirect is followed with the same request, within the endpoint's
+// scheme, host and port and a few times at most; any other redirect ends the call with the address it names.
+// Every failure is a SoapError: the service's fault, an HTTP error, a time-out, the network's own cause (a
+// connection closed early, a body the decompressor refused, broken chunking) or an answer that is not a
+// well-formed SOAP envelope. Calls block, running a local event loop, and need a QCoreApplication.
 class SoapClient {
 public:
     explicit SoapClient(const QString& interfaceName); // SoapError (Usage) when not registered
@@ -38,7 +42,7 @@ public:
 
 private:
     void readSettings();
-    QByteArray post(const QByteArray& body, const QString& action);
+    HttpOutcome post(const QByteArray& body, const QString& action);
 
     const InterfaceRegistration* m_registration;
     QUrl m_endpoint;

@@ -83,6 +83,24 @@ std::unique_ptr<XmlNode> startNode(const QXmlStreamReader& xml) {
     return node;
 }
 
+// The reader expands what a DOCTYPE declares in place; what it would have to fetch from elsewhere (a
+// file, a URL) is refused by name, never left out.
+void refuseExternalEntities(const QXmlStreamReader& xml) {
+    if (!xml.dtdSystemId().isEmpty() || !xml.dtdPublicId().isEmpty())
+        malformed(xml,
+                  QStringLiteral("its DOCTYPE refers to the external definitions %1, and this reader "
+                                 "fetches nothing")
+                      .arg((xml.dtdSystemId().isEmpty() ? xml.dtdPublicId() : xml.dtdSystemId()).toString()));
+    for (const QXmlStreamEntityDeclaration& entity : xml.entityDeclarations())
+        if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
+            malformed(
+                xml,
+                QStringLiteral("its DOCTYPE declares the external entity %1 (%2), and this "
+                               "reader fetches nothing")
+                    .arg(entity.name().toString(),
+                         (entity.systemId().isEmpty() ? entity.publicId() : entity.systemId()).toString()));
+}
+
 void resolveNames(XmlNode& node, const Scope& scope) {
     for (const char* ns : xsiNamespaces)
         if (const QString* type = node.attribute(ns, "type")) {
@@ -142,8 +160,14 @@ std::unique_ptr<XmlNode> parseXml(const QByteArray& bytes) {
             scope.leave();
             open.pop_back();
             break;
-        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::DTD:
+            refuseExternalEntities(xml);
+            break;
         case QXmlStreamReader::EntityReference:
+            // What the reader could not expand would vanish from the value.
+            malformed(xml, QStringLiteral("the entity &%1; is external, and this reader fetches nothing")
+                               .arg(xml.name().toString()));
+        case QXmlStreamReader::Characters:
             if (!open.empty())
                 appendText(*open.back(), xml.text().toString());
             break;

@@ -54,7 +54,8 @@ struct XmlNode {
 };
 
 // Parses a whole document into its top-level element. Throws SoapError (Malformed) for text that is
-// not well-formed XML or is nested deeper than any answer may be.
+// not well-formed XML, is nested deeper than any answer may be, or needs an entity from outside the
+// document.
 std::unique_ptr<XmlNode> parseXml(const QByteArray& bytes);
 
 // The element as XML text, prefixes as written; its own prefix is declared on it when an outer
