@@ -7,6 +7,7 @@
 #include <QSslError>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform::soap {

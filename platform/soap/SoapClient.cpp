@@ -183,6 +183,16 @@ void SoapClient::readSettings() {
                     .arg(QString::fromStdString(section)));
         m_timeoutMs = ms;
     }
+    if (auto maxAnswer = settings.value(section, "max_answer_mb")) {
+        bool ok = false;
+        const qint64 megabytes = QString::fromStdString(*maxAnswer).toLongLong(&ok);
+        if (!ok || megabytes <= 0 || megabytes > 1 << 20)
+            throw SoapError(SoapError::Kind::Usage,
+                            QStringLiteral("SOAP: max_answer_mb of [%1] must be a number of megabytes "
+                                           "between 1 and 1048576")
+                                .arg(QString::fromStdString(section)));
+        m_maxAnswerBytes = megabytes << 20;
+    }
 }
 
 void SoapClient::setCaFile(const QString& path) {
@@ -257,7 +267,14 @@ HttpOutcome SoapClient::post(const QByteArray& body, const QString& action) {
     QUrl target = m_endpoint;
     for (int redirects = 0;; ++redirects) {
         HttpOutcome outcome =
-            exchange.post(target, body, contentType, soapAction, deadline, 0);
+            exchange.post(target, body, contentType, soapAction, deadline, m_maxAnswerBytes);
+        if (outcome.tooLarge)
+            throw SoapError(SoapError::Kind::Network,
+                            QStringLiteral("SOAP: the answer of %1 is larger than the %2 bytes allowed "
+                                           "(max_answer_mb= in [soap.%3]): refused")
+                                .arg(shown(target))
+                                .arg(m_maxAnswerBytes)
+                                .arg(QLatin1String(m_registration->info->name)));
         if (!isRedirect(outcome.status) || outcome.timedOut) {
             outcome.body = answerOf(outcome, target, m_timeoutMs);
             return outcome;

@@ -15,7 +15,7 @@ namespace platform::soap {
 
 // Calls the operations of one registered interface over HTTP or HTTPS. Endpoint, credentials and
 // time-out come from the settings file, section [soap.<interface>]: endpoint=, user_name=, password=,
-// timeout_ms= (default 30000), ca_file=
+// timeout_ms= (default 30000), max_answer_mb= (default 256: a larger answer is refused, not held), ca_file=
 // (PEM certificates of the authorities an https endpoint's certificate must come from, in place of the
 // system's; with it set, only https is used). Credentials are sent only when the server asks for them and
 // never appear in a message. A 307 or 308 redirect is followed with the same request, within the endpoint's
@@ -31,6 +31,7 @@ public:
     void setEndpoint(const QUrl& endpoint) { m_endpoint = endpoint; }
     void setCredentials(const QString& user, const QString& password);
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    void setMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
     // The authorities an https endpoint's certificate must come from, in place of the system's.
     void setCaFile(const QString& path);
     const QUrl& endpoint() const { return m_endpoint; }
@@ -49,6 +50,7 @@ private:
     QString m_user;
     QString m_password;
     int m_timeoutMs = 30000;
+    qint64 m_maxAnswerBytes = qint64(256) << 20;
     QList<QSslCertificate> m_authorities; // empty: the system's
     QString m_caFile;
 };

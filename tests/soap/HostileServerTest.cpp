@@ -179,6 +179,19 @@ TEST_F(HostileServer, ABrokenTransferIsNamedByItsCauseNeverByTheStatus) {
         << stalled.what();
 }
 
+TEST_F(HostileServer, AnAnswerLargerThanTheLimitIsRefusedNotHeld) {
+    server.answer(
+        200, envelope("<r><ObterDadosNFeResult>" + QByteArray(3 << 20, 'x') + "</ObterDadosNFeResult></r>"));
+    invoice.client().setMaxAnswerBytes(1 << 20);
+    const SoapError error = failure();
+    EXPECT_EQ(error.kind(), SoapError::Kind::Network);
+    EXPECT_TRUE(
+        QString::fromUtf8(error.what()).contains(QLatin1String("larger than the 1048576 bytes allowed")))
+        << error.what();
+    invoice.client().setMaxAnswerBytes(4 << 20);
+    EXPECT_EQ(call().size(), 3 << 20);
+}
+
 TEST_F(HostileServer, EntitiesToFetchAreRefusedByName) {
     const struct {
         QByteArray doctype;
