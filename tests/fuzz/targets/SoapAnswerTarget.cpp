@@ -7,6 +7,7 @@
 //            4  a Pedido element alone (every kind of member)
 #include "Catalogue.h"
 #include "TestTypes.h"
+#include "ThrowawayAnswers.h"
 
 #include "platform/soap/Envelope.h"
 #include "platform/soap/SoapError.h"
@@ -34,39 +35,6 @@ const Operation operations[] = {
     {"TesteDocumento", "Consulta"},
 };
 
-void readAnswer(const Operation& operation, const QByteArray& answer) {
-    const InterfaceRegistration& registration = *InvRegistry().find(QLatin1String(operation.interfaceName));
-    const MethodInfo& method = *registration.info->method(QLatin1String(operation.name));
-    std::vector<Argument> args;
-    for (const ParamInfo& param : method.params)
-        args.push_back({param.type, param.type->createSlot()});
-    Argument result{method.result, method.result ? method.result->createSlot() : nullptr};
-    const auto release = [&] {
-        for (Argument& arg : args)
-            arg.type->destroySlot(arg.slot);
-        if (result.slot)
-            result.type->destroySlot(result.slot);
-    };
-    try {
-        readResponse(answer, registration, method, args, result);
-    } catch (...) {
-        release();
-        throw;
-    }
-    release();
-}
-
-void readPedido(const QByteArray& element) {
-    tt::Pedido* pedido = nullptr;
-    try {
-        readElement(element, tt::Pedido::staticTypeInfo(), &pedido);
-    } catch (...) {
-        clearSlot(tt::Pedido::staticTypeInfo(), &pedido);
-        throw;
-    }
-    clearSlot(tt::Pedido::staticTypeInfo(), &pedido);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -82,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const unsigned choice = input.selector(std::size(operations) + 1);
         if (choice == std::size(operations))
-            readPedido(answer);
+            throwaway::readPedido(answer);
         else
-            readAnswer(operations[choice], answer);
+            throwaway::readAnswer(operations[choice].interfaceName, operations[choice].name, answer);
     } catch (const SoapError&) {
     }
     return 0;
