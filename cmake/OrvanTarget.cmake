@@ -52,6 +52,29 @@ set(ORVAN_OPTIMIZED_DEBUG_INFO -g1 CACHE STRING
 if(ORVAN_OPTIMIZED_DEBUG_INFO)
     add_compile_options($<$<NOT:$<CONFIG:Debug>>:${ORVAN_OPTIMIZED_DEBUG_INFO}>)
 endif()
+# Coverage-guided fuzzing with clang's libFuzzer (tests/fuzz) steers by the coverage of the code it drives,
+# so in the sanitizer build every target carries libFuzzer's counters (the sanitizer runtime gives them a
+# home outside a fuzz target); the fuzz targets alone link libFuzzer. Another compiler, or a clang without
+# its runtime (Debian's libclang-rt-14-dev), builds without them.
+option(ORVAN_LIBFUZZER "Instrument the sanitizer build for libFuzzer and build its fuzz targets" ON)
+set(ORVAN_HAS_LIBFUZZER OFF)
+if(ORVAN_SANITIZE AND ORVAN_LIBFUZZER AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer")
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=fuzzer)
+    check_cxx_source_compiles([[
+        #include <cstddef>
+        #include <cstdint>
+        extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }]] ORVAN_CLANG_HAS_LIBFUZZER)
+    unset(CMAKE_REQUIRED_FLAGS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(ORVAN_CLANG_HAS_LIBFUZZER)
+        set(ORVAN_HAS_LIBFUZZER ON)
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    else()
+        message(STATUS "clang has no libFuzzer runtime (libclang-rt-14-dev): the fuzz targets are left out")
+    endif()
+endif()
 
 set(ORVAN_PROJECT_HEADERS ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeaders.h)
 set(ORVAN_TEST_HEADERS ${ORVAN_PROJECT_HEADERS} ${PROJECT_SOURCE_DIR}/tests/support/PrecompiledHeaders.h)

@@ -12,8 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cstring>
 
 using namespace platform::soap;
 namespace pam = integration::soap::WS_PamCard;
@@ -164,6 +167,52 @@ void BM_ReadEnvelope_ByHand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadEnvelope_ByHand)->Unit(benchmark::kMicrosecond);
+
+// The process's resident memory from /proc/self/status, in kilobytes: "VmRSS" now, "VmHWM" its peak.
+long residentKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field)) + 1)
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLong();
+    return 0;
+}
+
+// A 100 MB text answer, read: the peak of memory it costs (the answer itself, the reading and the value
+// read) over the answer's size. Target: at most 4.
+void BM_ReadHundredMegabyteAnswer(benchmark::State& state) {
+    registerOnce();
+    const InterfaceRegistration& registration =
+        *InvRegistry().find(QStringLiteral("InvoiceCareServicesSoap"));
+    const MethodInfo& method = *registration.info->method(QStringLiteral("ObterDadosNFe"));
+    constexpr qsizetype textSize = qsizetype(100) << 20;
+    double peakOverSize = 0;
+    for (auto _ : state) {
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        if (clearRefs.open(QIODevice::WriteOnly))
+            clearRefs.write("5"); // the peak starts again from now
+        clearRefs.close();
+        const long before = residentKb("VmRSS:");
+        QByteArray answer;
+        answer.reserve(textSize + 400);
+        answer += "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                  "<r><ObterDadosNFeResult>";
+        answer.append(textSize, 'x');
+        answer += "</ObterDadosNFeResult></r></soap:Body></soap:Envelope>";
+        QString result;
+        std::vector<Argument> args(method.params.size());
+        readResponse(answer, registration, method, args, Argument{method.result, &result});
+        benchmark::DoNotOptimize(result.size());
+        peakOverSize = double(residentKb("VmHWM:") - before) * 1024 / double(answer.size());
+    }
+    state.counters["peak_over_answer"] = peakOverSize;
+}
+BENCHMARK(BM_ReadHundredMegabyteAnswer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/soap/SoapError.h"
 #include "platform/soap/XmlTree.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QVariant>
 
@@ -21,6 +22,11 @@ constexpr int maxDepth = 64;
 // Shared references are decoded once per holder (each holder owns its objects), so a message of a
 // few elements could otherwise ask for billions of values.
 constexpr long maxValues = 1000000;
+
+// The characters of a fault string an operator's message shows.
+constexpr qsizetype maxFaultShown = 500;
+
+Q_LOGGING_CATEGORY(soapLog, "orvan.soap", QtWarningMsg)
 
 bool isSchemaNamespace(const QString& ns) {
     return ns == QLatin1String(xsdNs) || ns == QLatin1String("http://www.w3.org/2000/10/XMLSchema") ||
@@ -457,7 +463,15 @@ bool isSoapEnvelope(const XmlNode& node, const char* name) {
         else if (child->name == QLatin1String("faultstring"))
             text = child->text;
     }
-    throw SoapError(SoapError::Kind::Fault, QStringLiteral("SOAP fault %1: %2").arg(code, text), code, text);
+    // A service may put anything in its fault string, a whole document or megabytes of stack: the
+    // message shows its start, the error and the log carry it whole.
+    qCInfo(soapLog).noquote() << "SOAP fault" << code << "whole:" << text;
+    const QString shownText =
+        text.size() <= maxFaultShown
+            ? text
+            : QStringLiteral("%1… (%2 characters in all)").arg(text.left(maxFaultShown)).arg(text.size());
+    throw SoapError(SoapError::Kind::Fault,
+                    QStringLiteral("SOAP fault %1: %2").arg(code.left(maxFaultShown), shownText), code, text);
 }
 
 } // namespace

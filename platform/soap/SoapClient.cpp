@@ -1,19 +1,14 @@
 #include "platform/soap/SoapClient.h"
 
+#include "platform/soap/HttpExchange.h"
 #include "platform/soap/SoapError.h"
 
 #include <engine/Settings.h>
 
 #include <QAuthenticator>
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QSslError>
-#include <QTimer>
-
-#include <memory>
+#include <QXmlStreamReader>
 
 namespace platform::soap {
 
@@ -29,6 +24,132 @@ const InterfaceRegistration& registered(const QString& interfaceName) {
 
 bool looksLikeEnvelope(const QByteArray& body) {
     return body.contains("Envelope");
+}
+
+QString shown(const QUrl& url) {
+    return url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+// A redirected call goes on only to the address it was sent to, and only a few times.
+constexpr int maxRedirects = 5;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where a redirect may take the call: 307 and 308 repeat the same POST, so they are followed within
+// the endpoint's own scheme, host and port; 301, 302 and 303 would turn it into a GET that never
+// reaches the service, so they end the call with the address they name.
+QUrl redirectTarget(const HttpOutcome& outcome, const QUrl& from, int redirects) {
+    const QString status = QStringLiteral("HTTP %1 %2").arg(outcome.status).arg(outcome.reason);
+    const auto refused = [&](const QString& why) {
+        return SoapError(SoapError::Kind::Http,
+                         QStringLiteral("SOAP: %1 answered %2 %3").arg(shown(from), status, why));
+    };
+    if (outcome.location.trimmed().isEmpty())
+        throw refused(QStringLiteral("without a Location to go to"));
+    const QUrl to = from.resolved(QUrl::fromEncoded(outcome.location.trimmed()));
+    if (outcome.status != 307 && outcome.status != 308)
+        throw refused(QStringLiteral("to move the call to %1: a SOAP call is not repeated there as a GET; "
+                                     "if the service has moved, set its endpoint to that address")
+                          .arg(shown(to)));
+    if (to.scheme() != from.scheme())
+        throw refused(QStringLiteral("to redirect the call from %1 to %2 (%3): refused")
+                          .arg(from.scheme(), to.scheme(), shown(to)));
+    if (to.host().compare(from.host(), Qt::CaseInsensitive) != 0)
+        throw refused(QStringLiteral("to redirect the call to another host, %1: refused").arg(shown(to)));
+    const int defaultPort = from.scheme() == QLatin1String("https") ? 443 : 80;
+    if (to.port(defaultPort) != from.port(defaultPort))
+        throw refused(QStringLiteral("to redirect the call to another port, %1: refused").arg(shown(to)));
+    if (redirects >= maxRedirects)
+        throw refused(
+            QStringLiteral("after %1 redirects already: the call is not redirected again").arg(maxRedirects));
+    return to;
+}
+
+// A status of 2xx whose transfer failed: the network's cause, never the status.
+[[noreturn]] void transferFailed(const HttpOutcome& outcome, const QUrl& at) {
+    const QString received = QString::number(outcome.body.size());
+    if (outcome.error == QNetworkReply::RemoteHostClosedError) {
+        if (outcome.announcedLength >= 0 && outcome.contentEncoding.isEmpty())
+            throw SoapError(SoapError::Kind::Network,
+                            QStringLiteral("SOAP: the answer of %1 broke off after %2 of the %3 bytes it "
+                                           "announced: the connection was closed")
+                                .arg(shown(at), received)
+                                .arg(outcome.announcedLength));
+        throw SoapError(SoapError::Kind::Network,
+                        QStringLiteral("SOAP: the answer of %1 broke off after %2 bytes: the connection "
+                                       "was closed")
+                            .arg(shown(at), received));
+    }
+    QString cause = outcome.errorString.trimmed();
+    while (cause.endsWith(QLatin1Char(':')))
+        cause.chop(1);
+    if (!outcome.contentEncoding.isEmpty() && outcome.error == QNetworkReply::UnknownContentError)
+        throw SoapError(SoapError::Kind::Network,
+                        QStringLiteral("SOAP: the answer of %1 came compressed (%2) and was refused by the "
+                                       "decompressor: %3")
+                            .arg(shown(at), QString::fromLatin1(outcome.contentEncoding), cause));
+    throw SoapError(SoapError::Kind::Network, QStringLiteral("SOAP: the answer of %1 (HTTP %2) failed: %3")
+                                                  .arg(shown(at))
+                                                  .arg(outcome.status)
+                                                  .arg(cause));
+}
+
+// The answer's body once the exchange has been judged: every failure of the transport or of the
+// service's status is an error that names its cause.
+QByteArray answerOf(const HttpOutcome& outcome, const QUrl& at, int timeoutMs) {
+    if (outcome.timedOut) {
+        if (outcome.status == 0)
+            throw SoapError(
+                SoapError::Kind::Timeout,
+                QStringLiteral("SOAP: %1 did not answer within %2 ms").arg(shown(at)).arg(timeoutMs));
+        throw SoapError(SoapError::Kind::Timeout,
+                        QStringLiteral("SOAP: the answer of %1 stopped after %2 bytes and did not end "
+                                       "within %3 ms")
+                            .arg(shown(at))
+                            .arg(outcome.body.size())
+                            .arg(timeoutMs));
+    }
+    if (!outcome.certificateErrors.isEmpty() || outcome.error == QNetworkReply::SslHandshakeFailedError)
+        throw SoapError(SoapError::Kind::Network,
+                        QStringLiteral("SOAP: refused the TLS certificate of %1: %2")
+                            .arg(shown(at), outcome.certificateErrors.isEmpty()
+                                                ? outcome.errorString
+                                                : outcome.certificateErrors.join(QStringLiteral("; "))));
+    if (outcome.status == 0 && outcome.error == QNetworkReply::RemoteHostClosedError)
+        throw SoapError(SoapError::Kind::Network,
+                        QStringLiteral("SOAP: %1 closed the connection without answering").arg(shown(at)));
+    if (outcome.status == 0)
+        throw SoapError(SoapError::Kind::Network,
+                        QStringLiteral("SOAP: cannot reach %1: %2").arg(shown(at), outcome.errorString));
+    // A SOAP 1.1 service answers a fault with status 500 and the fault in the body: the reader turns
+    // it into the service's own message.
+    if (outcome.status == 500 && looksLikeEnvelope(outcome.body))
+        return outcome.body;
+    if (outcome.status < 200 || outcome.status >= 300)
+        throw SoapError(SoapError::Kind::Http, QStringLiteral("SOAP: %1 answered HTTP %2 %3")
+                                                   .arg(shown(at))
+                                                   .arg(outcome.status)
+                                                   .arg(outcome.reason));
+    if (outcome.error != QNetworkReply::NoError)
+        transferFailed(outcome, at);
+    // Qt reads a chunk size it cannot parse as the last chunk, so broken chunking shows as a body
+    // that ends early.
+    if (outcome.chunked && outcome.body.isEmpty())
+        throw SoapError(SoapError::Kind::Network,
+                        QStringLiteral("SOAP: the chunked answer of %1 carries no body: its chunking is "
+                                       "broken")
+                            .arg(shown(at)));
+    return outcome.body;
+}
+
+// Whether a document stops before its root element is closed (as against one that is wrong).
+bool endsEarly(const QByteArray& document) {
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd())
+        xml.readNext();
+    return xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
 }
 
 } // namespace
@@ -61,6 +182,16 @@ void SoapClient::readSettings() {
                 QStringLiteral("SOAP: timeout_ms of [%1] must be a positive number of milliseconds")
                     .arg(QString::fromStdString(section)));
         m_timeoutMs = ms;
+    }
+    if (auto maxAnswer = settings.value(section, "max_answer_mb")) {
+        bool ok = false;
+        const qint64 megabytes = QString::fromStdString(*maxAnswer).toLongLong(&ok);
+        if (!ok || megabytes <= 0 || megabytes > 1 << 20)
+            throw SoapError(SoapError::Kind::Usage,
+                            QStringLiteral("SOAP: max_answer_mb of [%1] must be a number of megabytes "
+                                           "between 1 and 1048576")
+                                .arg(QString::fromStdString(section)));
+        m_maxAnswerBytes = megabytes << 20;
     }
 }
 
@@ -99,26 +230,22 @@ void SoapClient::invoke(const QString& operation, const std::vector<Argument>& a
                 .arg(QLatin1String(m_registration->info->name),
                      m_endpoint.toDisplayString(QUrl::RemoveUserInfo)));
     const QByteArray request = writeRequest(*m_registration, *method, args);
-    const QByteArray answer = post(request, m_registration->actionFor(operation));
-    readResponse(answer, *m_registration, *method, args, result);
+    const HttpOutcome answer = post(request, m_registration->actionFor(operation));
+    try {
+        readResponse(answer.body, *m_registration, *method, args, result);
+    } catch (const SoapError& error) {
+        if (error.kind() == SoapError::Kind::Malformed && answer.chunked && endsEarly(answer.body))
+            throw SoapError(SoapError::Kind::Network,
+                            QStringLiteral("SOAP: the chunked answer of %1 ends after %2 bytes, before its "
+                                           "document does: its chunking is broken")
+                                .arg(shown(m_endpoint))
+                                .arg(answer.body.size()));
+        throw;
+    }
 }
 
-QByteArray SoapClient::post(const QByteArray& body, const QString& action) {
+HttpOutcome SoapClient::post(const QByteArray& body, const QString& action) {
     QNetworkAccessManager network;
-    QNetworkRequest request(m_endpoint);
-    const QString encoding =
-        m_registration->encoding.isEmpty() ? QStringLiteral("utf-8") : m_registration->encoding;
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("text/xml; charset=%1").arg(encoding));
-    request.setRawHeader("SOAPAction", '"' + action.toUtf8() + '"');
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (!m_authorities.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(m_authorities);
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        request.setSslConfiguration(tls);
-    }
-
     bool askedOnce = false;
     QObject::connect(&network, &QNetworkAccessManager::authenticationRequired,
                      [this, &askedOnce](QNetworkReply*, QAuthenticator* authenticator) {
@@ -129,59 +256,31 @@ QByteArray SoapClient::post(const QByteArray& body, const QString& action) {
                          authenticator->setUser(m_user);
                          authenticator->setPassword(m_password);
                      });
+    const QString encoding =
+        m_registration->encoding.isEmpty() ? QStringLiteral("utf-8") : m_registration->encoding;
+    const QByteArray contentType = QStringLiteral("text/xml; charset=%1").arg(encoding).toUtf8();
+    const QByteArray soapAction = '"' + action.toUtf8() + '"';
 
-    std::unique_ptr<QNetworkReply> reply(network.post(request, body));
-    // Certificate errors are never ignored: the reply fails, and the reasons go into the message.
-    QStringList certificateErrors;
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors,
-                     [&certificateErrors](const QList<QSslError>& errors) {
-                         for (const QSslError& error : errors)
-                             certificateErrors << error.errorString();
-                     });
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(m_timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (timedOut) {
-        reply->abort();
-        throw SoapError(SoapError::Kind::Timeout, QStringLiteral("SOAP: %1 did not answer within %2 ms")
-                                                      .arg(m_endpoint.toDisplayString(QUrl::RemoveUserInfo))
-                                                      .arg(m_timeoutMs));
-    }
-    const QByteArray answer = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A SOAP 1.1 service answers a fault with status 500 and the fault in the body: the reader turns
-    // it into the service's own message.
-    if (status == 500 && looksLikeEnvelope(answer))
-        return answer;
-    if (reply->error() != QNetworkReply::NoError) {
-        if (!certificateErrors.isEmpty() || reply->error() == QNetworkReply::SslHandshakeFailedError)
+    // One time-out for the whole call, redirects included.
+    const QDeadlineTimer deadline(m_timeoutMs);
+    HttpExchange exchange(network, m_authorities);
+    QUrl target = m_endpoint;
+    for (int redirects = 0;; ++redirects) {
+        HttpOutcome outcome =
+            exchange.post(target, body, contentType, soapAction, deadline, m_maxAnswerBytes);
+        if (outcome.tooLarge)
             throw SoapError(SoapError::Kind::Network,
-                            QStringLiteral("SOAP: refused the TLS certificate of %1: %2")
-                                .arg(m_endpoint.toDisplayString(QUrl::RemoveUserInfo),
-                                     certificateErrors.isEmpty()
-                                         ? reply->errorString()
-                                         : certificateErrors.join(QStringLiteral("; "))));
-        if (status != 0)
-            throw SoapError(
-                SoapError::Kind::Http,
-                QStringLiteral("SOAP: %1 answered HTTP %2 %3")
-                    .arg(m_endpoint.toDisplayString(QUrl::RemoveUserInfo))
-                    .arg(status)
-                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
-        throw SoapError(SoapError::Kind::Network,
-                        QStringLiteral("SOAP: cannot reach %1: %2")
-                            .arg(m_endpoint.toDisplayString(QUrl::RemoveUserInfo), reply->errorString()));
+                            QStringLiteral("SOAP: the answer of %1 is larger than the %2 bytes allowed "
+                                           "(max_answer_mb= in [soap.%3]): refused")
+                                .arg(shown(target))
+                                .arg(m_maxAnswerBytes)
+                                .arg(QLatin1String(m_registration->info->name)));
+        if (!isRedirect(outcome.status) || outcome.timedOut) {
+            outcome.body = answerOf(outcome, target, m_timeoutMs);
+            return outcome;
+        }
+        target = redirectTarget(outcome, target, redirects);
     }
-    return answer;
 }
 
 QString configuredNamespace(const char* interfaceName) {

@@ -56,14 +56,12 @@ private:
     std::vector<std::size_t> m_marks;
 };
 
-void appendText(XmlNode& node, const QString& text) {
+void appendText(XmlNode& node, QStringView text) {
     if (node.text.isNull())
         node.text = QLatin1String("");
-    node.text += text;
-    if (!node.texts.empty() && node.texts.back().first == node.children.size())
-        node.texts.back().second += text;
-    else
-        node.texts.emplace_back(node.children.size(), text);
+    if (node.texts.empty() || node.texts.back().before != node.children.size())
+        node.texts.push_back({node.children.size(), node.text.size()});
+    node.text.append(text);
 }
 
 std::unique_ptr<XmlNode> startNode(const QXmlStreamReader& xml) {
@@ -81,6 +79,24 @@ std::unique_ptr<XmlNode> startNode(const QXmlStreamReader& xml) {
         node->attributes.push_back({attribute.namespaceUri().toString(), attribute.name().toString(),
                                     attribute.qualifiedName().toString(), attribute.value().toString()});
     return node;
+}
+
+// The reader expands what a DOCTYPE declares in place; what it would have to fetch from elsewhere (a
+// file, a URL) is refused by name, never left out.
+void refuseExternalEntities(const QXmlStreamReader& xml) {
+    if (!xml.dtdSystemId().isEmpty() || !xml.dtdPublicId().isEmpty())
+        malformed(xml,
+                  QStringLiteral("its DOCTYPE refers to the external definitions %1, and this reader "
+                                 "fetches nothing")
+                      .arg((xml.dtdSystemId().isEmpty() ? xml.dtdPublicId() : xml.dtdSystemId()).toString()));
+    for (const QXmlStreamEntityDeclaration& entity : xml.entityDeclarations())
+        if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
+            malformed(
+                xml,
+                QStringLiteral("its DOCTYPE declares the external entity %1 (%2), and this "
+                               "reader fetches nothing")
+                    .arg(entity.name().toString(),
+                         (entity.systemId().isEmpty() ? entity.publicId() : entity.systemId()).toString()));
 }
 
 void resolveNames(XmlNode& node, const Scope& scope) {
@@ -118,12 +134,24 @@ bool XmlNode::hasContent() const {
 }
 
 std::unique_ptr<XmlNode> parseXml(const QByteArray& bytes) {
-    QXmlStreamReader xml(bytes);
+    // Handed the whole document, the reader would decode all of it at once, a second copy twice its size.
+    constexpr qsizetype piece = 1 << 20;
+    QXmlStreamReader xml;
+    qsizetype fed = 0;
     std::unique_ptr<XmlNode> root;
     std::vector<XmlNode*> open;
     Scope scope;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
+    for (;;) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed < bytes.size()) {
+            const qsizetype size = std::min(piece, bytes.size() - fed);
+            xml.addData(QByteArray::fromRawData(bytes.constData() + fed, size));
+            fed += size;
+            continue;
+        }
+        if (xml.hasError() || token == QXmlStreamReader::EndDocument)
+            break;
+        switch (token) {
         case QXmlStreamReader::StartElement: {
             if (open.size() >= maxNesting)
                 malformed(xml, QStringLiteral("the answer is nested too deeply"));
@@ -142,10 +170,16 @@ std::unique_ptr<XmlNode> parseXml(const QByteArray& bytes) {
             scope.leave();
             open.pop_back();
             break;
-        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::DTD:
+            refuseExternalEntities(xml);
+            break;
         case QXmlStreamReader::EntityReference:
+            // What the reader could not expand would vanish from the value.
+            malformed(xml, QStringLiteral("the entity &%1; is external, and this reader fetches nothing")
+                               .arg(xml.name().toString()));
+        case QXmlStreamReader::Characters:
             if (!open.empty())
-                appendText(*open.back(), xml.text().toString());
+                appendText(*open.back(), xml.text());
             break;
         default:
             break;
@@ -176,8 +210,11 @@ void writeNode(QXmlStreamWriter& copy, const XmlNode& node, bool outermost) {
         copy.writeAttribute(attribute.qualifiedName, attribute.value);
     std::size_t text = 0;
     for (std::size_t i = 0; i <= node.children.size(); ++i) {
-        for (; text < node.texts.size() && node.texts[text].first == i; ++text)
-            copy.writeCharacters(node.texts[text].second);
+        for (; text < node.texts.size() && node.texts[text].before == i; ++text) {
+            const qsizetype end = text + 1 < node.texts.size() ? node.texts[text + 1].from : node.text.size();
+            copy.writeCharacters(
+                QStringView(node.text).sliced(node.texts[text].from, end - node.texts[text].from).toString());
+        }
         if (i < node.children.size())
             writeNode(copy, *node.children[i], false);
     }

@@ -37,8 +37,15 @@ struct XmlNode {
     std::vector<XmlAttribute> attributes;
     std::vector<std::pair<QString, QString>> declarations; // prefix, namespace declared on this element
     std::vector<std::unique_ptr<XmlNode>> children;
-    std::vector<std::pair<std::size_t, QString>> texts; // character data before children[first]
-    QString text;                                       // all character data directly inside, or null
+    // Where the character data sits among the children: the run of `text` from `from` (in characters)
+    // up to the next run's start lies before children[before]. Kept as offsets, so that a large text is
+    // held once.
+    struct TextRun {
+        std::size_t before;
+        qsizetype from;
+    };
+    std::vector<TextRun> texts;
+    QString text; // all character data directly inside, or null
     qint64 line = 0;
     qint64 column = 0;
     XmlQName xsiType;
@@ -53,8 +60,9 @@ struct XmlNode {
     bool hasContent() const; // child elements or text other than white space
 };
 
-// Parses a whole document into its top-level element. Throws SoapError (Malformed) for text that is
-// not well-formed XML or is nested deeper than any answer may be.
+// Parses a whole document into its top-level element, decoding it a piece at a time so that only the
+// tree holds its text. Throws SoapError (Malformed) for text that is not well-formed XML, is nested
+// deeper than any answer may be, or needs an entity from outside the document.
 std::unique_ptr<XmlNode> parseXml(const QByteArray& bytes);
 
 // The element as XML text, prefixes as written; its own prefix is declared on it when an outer

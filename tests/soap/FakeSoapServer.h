@@ -44,11 +44,26 @@ public:
     void answer(int status, const QByteArray& body,
                 const QByteArray& contentType = "text/xml; charset=utf-8") {
         m_status = status;
+        m_raw.clear();
+        m_hangUp = false;
         m_body = body;
         m_contentType = contentType;
         m_silent = false;
     }
+    // The standing answer as raw bytes, status line and headers included, for answers no honest
+    // server gives (a body cut short, broken chunking); with `thenClose` false the connection stays open.
+    void answerRaw(const QByteArray& response, bool thenClose = true) {
+        m_raw = response;
+        m_rawThenClose = thenClose;
+        m_silent = false;
+        m_hangUp = false;
+    }
     void stayQuiet() { m_silent = true; }
+    // Reads each request and closes the connection without a word.
+    void hangUp() {
+        answerRaw(QByteArray());
+        m_hangUp = true;
+    }
     // The next answer only, before the standing one: a status with extra header lines.
     void answerOnceFirst(int status, const QByteArray& extraHeaders) {
         m_once.push_back({status, extraHeaders});
@@ -63,6 +78,8 @@ public:
         return QByteArray();
     }
     const QByteArray& requestBody() const { return m_requestBody; }
+    // "METHOD /path" of every request, in order.
+    const QList<QByteArray>& requestLines() const { return m_requestLines; }
     int requests() const { return m_requests; }
     const QList<QByteArray>& authorizations() const { return m_authorizations; }
 
@@ -80,6 +97,8 @@ private:
         m_requestBody = buffer.mid(end + 4, length);
         buffer.clear();
         ++m_requests;
+        const QList<QByteArray> requestLine = m_headers.left(m_headers.indexOf("\r\n")).split(' ');
+        m_requestLines << requestLine.value(0) + ' ' + requestLine.value(1);
         if (m_silent)
             return;
         m_authorizations << header("Authorization");
@@ -89,6 +108,12 @@ private:
             socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\n" + extra +
                           "Content-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
+            return;
+        }
+        if (!m_raw.isEmpty() || m_hangUp) {
+            socket->write(m_raw);
+            if (m_rawThenClose)
+                socket->disconnectFromHost();
             return;
         }
         QByteArray response = "HTTP/1.1 " + QByteArray::number(m_status) +
@@ -109,6 +134,10 @@ private:
     QByteArray m_body;
     QByteArray m_contentType;
     bool m_silent = false;
+    QByteArray m_raw;
+    bool m_rawThenClose = true;
+    bool m_hangUp = false;
+    QList<QByteArray> m_requestLines;
     std::vector<std::pair<int, QByteArray>> m_once;
     QList<QByteArray> m_authorizations;
 };

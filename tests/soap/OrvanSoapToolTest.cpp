@@ -52,6 +52,19 @@ QByteArray cepAnswer(const QByteArray& values) {
 const QStringList consultaCep{QStringLiteral("IVTQCep"), QStringLiteral("ConsultaCep"),
                               QStringLiteral("cep=79002000")};
 
+// A call moved elsewhere never reached its service: whatever the new address answers is no result.
+TEST(OrvanSoapTool, ARedirectedCallFailsWithTheStatusAndTheTarget) {
+    FakeSoapServer server;
+    server.answer(200, cepAnswer("<a:CepStruct id=\"c1\"><cep>79002000</cep><uf>MS</uf></a:CepStruct>"));
+    server.answerOnceFirst(302, "Location: /outro\r\n");
+    const ToolRun run = orvanSoap(server, consultaCep);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("HTTP 302"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("/outro"))) << run.err.toStdString();
+    EXPECT_EQ(server.requestLines(), QList<QByteArray>{"POST /soap"});
+}
+
 // The answer as a person reads it: each value under its element, in the namespace it was sent in.
 TEST(OrvanSoapTool, PrintsReferencedValuesWithTheirNamespaces) {
     FakeSoapServer server;

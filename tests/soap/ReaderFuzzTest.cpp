@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 #include "TestTypes.h"
+#include "ThrowawayAnswers.h"
 #include "WS_CEP.h"
 
 #include "platform/soap/Envelope.h"
@@ -117,37 +118,10 @@ TEST(SoapReaderFuzz, MutatedAnswersGiveAnAnswerOrAClearErrorAndNeverCrashOrLeak)
         const Seed& seed = all[static_cast<std::size_t>(run) % all.size()];
         const QByteArray input = mutate(seed.answer, random);
         try {
-            if (!*seed.interfaceName) {
-                tt::Pedido* pedido = nullptr;
-                try {
-                    readElement(input, tt::Pedido::staticTypeInfo(), &pedido);
-                } catch (...) {
-                    clearSlot(tt::Pedido::staticTypeInfo(), &pedido);
-                    throw;
-                }
-                clearSlot(tt::Pedido::staticTypeInfo(), &pedido);
-                continue;
-            }
-            const InterfaceRegistration& registration =
-                *InvRegistry().find(QLatin1String(seed.interfaceName));
-            const MethodInfo& method = *registration.info->method(QLatin1String(seed.operation));
-            std::vector<Argument> args;
-            for (const ParamInfo& param : method.params)
-                args.push_back({param.type, param.type->createSlot()});
-            Argument result{method.result, method.result ? method.result->createSlot() : nullptr};
-            const auto release = [&] {
-                for (Argument& arg : args)
-                    arg.type->destroySlot(arg.slot);
-                if (result.slot)
-                    result.type->destroySlot(result.slot);
-            };
-            try {
-                readResponse(input, registration, method, args, result);
-            } catch (...) {
-                release();
-                throw;
-            }
-            release();
+            if (*seed.interfaceName)
+                throwaway::readAnswer(seed.interfaceName, seed.operation, input);
+            else
+                throwaway::readPedido(input);
         } catch (const SoapError&) {
             ++errors;
         }

@@ -144,6 +144,28 @@ TEST_F(Tls, UnknownExpiredAndWrongHostCertificatesAreOneClearErrorAndNoRequest) 
     }
 }
 
+TEST_F(Tls, ARedirectFromHttpsToPlainHttpIsRefused) {
+    const QSslConfiguration tls = certificates->server("good.pem");
+    FakeSoapServer server(&tls);
+    FakeSoapServer plain;
+    plain.answer(200, ecoAnswer());
+    server.answer(200, ecoAnswer());
+    QUrl downgraded = plain.url();
+    server.answerOnceFirst(307, "Location: " + downgraded.toEncoded() + "\r\n");
+    tt::TesteSeguro seguro;
+    seguro.client().setEndpoint(server.url());
+    try {
+        seguro.Eco(QStringLiteral("x"));
+        ADD_FAILURE() << "the call went through";
+    } catch (const SoapError& error) {
+        EXPECT_EQ(error.kind(), SoapError::Kind::Http);
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String("from https to http")))
+            << error.what();
+    }
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_EQ(plain.requests(), 0);
+}
+
 TEST_F(Tls, ANamedAuthorityAllowsNoPlainHttpAndAnUnreadableOneIsRefused) {
     FakeSoapServer plain;
     plain.answer(200, ecoAnswer());

@@ -39,6 +39,8 @@ public:
     static constexpr int InvalidCharacter = 911;       // ORA-00911: two statements in one text
     static constexpr int UnresolvedAlias = 12154;      // ORA-12154: the alias names no database
     static constexpr int Internal = 600;               // ORA-00600: a failure with no Oracle equivalent
+    static constexpr int CannotExtendTable = 1653;     // ORA-01653: no space left to write
+    static constexpr int ReadOnlyDatabase = 16000;     // ORA-16000: open for read-only access
     static constexpr int Configuration = 20998;        // the settings file cannot be used
 
 private:

@@ -11,6 +11,12 @@
 #include "sqlite/ServerModules.h"
 #include "sqlite/ValueConversion.h"
 
+#include <sys/statvfs.h>
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+
 namespace engine {
 
 namespace {
@@ -30,6 +36,36 @@ int busyTimeoutMs() {
     // The clock offset is read where SYSDATE needs it, which must not fail: a bad one stops here.
     Settings::instance().integer("server", "clock_offset_seconds");
     return configured ? static_cast<int>(*configured) : 5000;
+}
+
+// The database as a URI that SQLite opens without its log's shared memory: for a file that nothing
+// can change (a read-only file system).
+std::string immutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xF];
+        }
+    }
+    return uri + "?mode=ro&immutable=1";
+}
+
+bool onReadOnlyFileSystem(const std::string& path) {
+    struct statvfs fileSystem {};
+    return statvfs(path.c_str(), &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) != 0;
+}
+
+// Changes a writer left in the log and never copied into the file: read without the log's shared
+// memory they would be missed, a wrong answer given silently.
+bool hasUncheckpointedLog(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path + "-wal", error);
+    return !error && size > 0;
 }
 } // namespace
 
@@ -51,20 +87,24 @@ ConnectionImpl::~ConnectionImpl() {
 // Nothing here writes to the file: until the login succeeded, a file named by mistake stays as it was.
 void ConnectionImpl::configure(const std::string& path) {
     const int timeout = busyTimeoutMs();
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        throw Error(Error::UnresolvedAlias,
-                    "TNS:could not resolve the connect identifier specified (no database at " + path + ")");
-    }
-    m_db = db;
-    m_cache = std::make_unique<StatementCache>(db);
-    m_catalog = std::make_unique<SqliteCatalog>(db);
+    openFile(path, path, SQLITE_OPEN_READWRITE);
     try {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, timeout);
-        requireDatabaseOfTheSuite(path);
+        sqlite3_busy_timeout(m_db, timeout);
+        const int rc = requireDatabaseOfTheSuite(path);
+        if (rc != SQLITE_ROW) {
+            // The log's shared memory could not be made beside the file: on a read-only file system the
+            // database is read from the file alone, as nothing can change it there.
+            const Error cause = errorOf(rc, Translation::Action::Read, {});
+            if (!onReadOnlyFileSystem(path) || hasUncheckpointedLog(path))
+                throw cause;
+            close();
+            openFile(path, immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+            m_readOnly = true;
+            sqlite3_busy_timeout(m_db, timeout);
+            if (const int again = requireDatabaseOfTheSuite(path); again != SQLITE_ROW)
+                throw errorOf(again, Translation::Action::Read, {});
+        }
+        sqlite3* db = m_db;
         // A misspelt "quoted" column must fail, never turn into a string.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -79,27 +119,49 @@ void ConnectionImpl::configure(const std::string& path) {
     }
 }
 
-// An empty file or one that is no SQLite database at all is refused rather than made into one.
-void ConnectionImpl::requireDatabaseOfTheSuite(const std::string& path) {
+void ConnectionImpl::openFile(const std::string& path, const std::string& name, int flags) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw Error(Error::UnresolvedAlias,
+                    "TNS:could not resolve the connect identifier specified (no database at " + path + ")");
+    }
+    m_db = db;
+    m_cache = std::make_unique<StatementCache>(db);
+    m_catalog = std::make_unique<SqliteCatalog>(db);
+    sqlite3_extended_result_codes(db, 1);
+}
+
+// An empty file or one that is no SQLite database at all is refused rather than made into one. A file
+// that cannot be read for a reason of the disk's (full, read-only) gives back the failure's code.
+int ConnectionImpl::requireDatabaseOfTheSuite(const std::string& path) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' LIMIT 1", -1,
                                 &statement, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
     sqlite3_finalize(statement);
+    const int primary = rc & 0xFF;
     if (rc == SQLITE_ROW)
-        return;
-    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+        return rc;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw errorOf(rc, Translation::Action::Read, {});
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
+        primary == SQLITE_FULL)
+        return rc;
     throw Error(Error::UnresolvedAlias, "TNS:could not resolve the connect identifier specified (" + path +
                                             " is not a database of the suite)");
 }
 
 void ConnectionImpl::prepareForWork() {
     try {
-        runSql("PRAGMA journal_mode=WAL");
         runSql("PRAGMA foreign_keys=ON");
         runSql("PRAGMA case_sensitive_like=ON");
+        // A file opened read-only stays as a writer left it: the writer set its log and its tables.
+        if (m_readOnly)
+            return;
+        runSql("PRAGMA journal_mode=WAL");
         runSql("CREATE TABLE IF NOT EXISTS ORACLE_SEQUENCES (SEQUENCE_NAME TEXT PRIMARY KEY, "
                "LAST_NUMBER INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL DEFAULT 1)");
     } catch (...) {
@@ -137,6 +199,8 @@ void ConnectionImpl::requireOpen() const {
 }
 
 Error ConnectionImpl::errorOf(int rc, Translation::Action action, const std::string& targetTable) const {
+    if (m_readOnly && (rc & 0xFF) == SQLITE_READONLY)
+        return translateSqliteMessage(sqlite3_errmsg(m_db), rc, action, targetTable, {}, EROFS);
     return translateSqliteError(m_db, rc, action, targetTable);
 }
 

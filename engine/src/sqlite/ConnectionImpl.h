@@ -52,7 +52,8 @@ public:
 private:
     ConnectionImpl() = default;
     void configure(const std::string& path);
-    void requireDatabaseOfTheSuite(const std::string& path);
+    void openFile(const std::string& path, const std::string& name, int flags);
+    int requireDatabaseOfTheSuite(const std::string& path);
     void checkLogin(const std::string& user, const std::string& password);
     void prepareForWork(); // after the login: the first writes to the file
     void setRole(const std::string& sql);
@@ -67,6 +68,7 @@ private:
     long long runToEnd(const Translation& translation, std::size_t index, const Params& params);
 
     sqlite3* m_db = nullptr;
+    bool m_readOnly = false; // opened from a read-only file system: every write is refused
     Handle m_handle = nullptr;
     std::string m_alias;
     SessionFunctionState m_functions;

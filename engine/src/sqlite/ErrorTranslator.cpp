@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <optional>
 #include <set>
 #include <vector>
@@ -149,6 +150,42 @@ std::optional<Error> limitError(const std::string& message) {
         return refused("a statement this large");
     return std::nullopt;
 }
+// A write the disk or the file system refused, as the server names it: a table that cannot grow, or
+// a database open for read-only access. `systemErrno` is the failing system call's, when known.
+std::optional<Error> storageError(int resultCode, int systemErrno, const std::string& targetTable) {
+    const int primary = resultCode & 0xFF;
+    const bool noSpace =
+        primary == SQLITE_FULL || ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) &&
+                                   (systemErrno == ENOSPC || systemErrno == EDQUOT || systemErrno == EFBIG));
+    if (noSpace)
+        return Error(Error::CannotExtendTable,
+                     "unable to extend table" + (targetTable.empty() ? std::string() : " " + targetTable) +
+                         " (no space left for the database: its file system is full)");
+    if (systemErrno == EROFS &&
+        (primary == SQLITE_READONLY || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN))
+        return Error(Error::ReadOnlyDatabase, "database or pluggable database open for read-only access "
+                                              "(the database's file system is mounted read-only)");
+    if (primary == SQLITE_READONLY)
+        return Error(Error::ReadOnlyDatabase,
+                     "database or pluggable database open for read-only access (the database file cannot "
+                     "be written)");
+    return std::nullopt;
+}
+// The errno behind the last I/O failure. SQLite keeps it for the database only where it was still at hand
+// (opening a file); a write that failed in the log leaves it with the log's file.
+int systemErrnoOf(sqlite3* db) {
+    if (const int systemErrno = sqlite3_system_errno(db))
+        return systemErrno;
+    int fileErrno = 0;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+        log->pMethods && log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &fileErrno) == SQLITE_OK &&
+        fileErrno)
+        return fileErrno;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &fileErrno) == SQLITE_OK)
+        return fileErrno;
+    return 0;
+}
 } // namespace
 
 std::string oracleObjectName(const std::string& physicalName) {
@@ -160,19 +197,24 @@ std::string oracleObjectName(const std::string& physicalName) {
 
 Error translateSqliteError(sqlite3* db, int resultCode, Translation::Action action,
                            const std::string& targetTable) {
-    return translateSqliteMessage(sqlite3_errmsg(db), resultCode, action, targetTable,
-                                  [db](const std::string& table, const std::vector<std::string>& columns) {
-                                      return uniqueIndexName(db, table, columns);
-                                  });
+    return translateSqliteMessage(
+        sqlite3_errmsg(db), resultCode, action, targetTable,
+        [db](const std::string& table, const std::vector<std::string>& columns) {
+            return uniqueIndexName(db, table, columns);
+        },
+        systemErrnoOf(db));
 }
 
 Error translateSqliteMessage(const std::string& message, int resultCode, Translation::Action action,
-                             const std::string& targetTable, const UniqueIndexLookup& uniqueIndexLookup) {
+                             const std::string& targetTable, const UniqueIndexLookup& uniqueIndexLookup,
+                             int systemErrno) {
     const int primary = resultCode & 0xFF;
     int code = 0;
     std::string text;
     if (decodeOracleMessage(message, code, text))
         return Error(code, text);
+    if (auto storage = storageError(resultCode, systemErrno, targetTable))
+        return *storage;
 
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return Error(Error::ResourceBusy,

@@ -21,10 +21,12 @@ Error translateSqliteError(sqlite3* db, int resultCode, Translation::Action acti
                            const std::string& targetTable);
 
 // The same from a message and result code that came without the database, through a client such as
-// the ODBC driver. `uniqueIndexName` finds the named unique index of a table's columns ("" for none).
+// the ODBC driver. `uniqueIndexName` finds the named unique index of a table's columns ("" for none);
+// `systemErrno`, when known, tells a full or read-only file system behind an I/O error.
 using UniqueIndexLookup =
     std::function<std::string(const std::string& table, const std::vector<std::string>& columns)>;
 Error translateSqliteMessage(const std::string& message, int resultCode, Translation::Action action,
-                             const std::string& targetTable, const UniqueIndexLookup& uniqueIndexName);
+                             const std::string& targetTable, const UniqueIndexLookup& uniqueIndexName,
+                             int systemErrno = 0);
 
 } // namespace engine

@@ -1,0 +1,1 @@
+begin UPDATE ORVAN_PEC.T t SET t.x = DECODE(:a, 1, 'S', 'N') WHERE t.id = :id; end;

@@ -1,0 +1,1 @@
+SELECT NVL(a.x, 0) FROM ORVAN_PEC.T a, ORVAN_PEC.U b WHERE a.id = b.id(+) AND ROWNUM <= 5
