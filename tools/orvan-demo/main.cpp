@@ -16,6 +16,10 @@
 
 #include <orvan/version.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -195,7 +199,9 @@ int run(Arguments arguments) {
 int main(int argc, char** argv) {
     // The database keeps the logins' password hashes and the settings their passwords: whatever the
     // caller's umask, nobody but the owner reads what this program makes.
+#ifndef _WIN32
     ::umask(S_IRWXG | S_IRWXO);
+#endif
     try {
         return run(parse(argc, argv));
     } catch (const std::exception& error) {
