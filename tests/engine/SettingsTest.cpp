@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsAccessTest, ::testing::ValuesIn(accessCa
 // The site's file is what a program reads when no file is named; a file named by ORVAN_CONFIG wins.
 TEST(SettingsTest, SiteFileIsReadWhenNoFileIsNamed) {
     TestDatabase database;
-    const std::string named = writeSettings(database, "[aliases]\nORVAN=/named.db\n", 0600);
+    const std::string named = writeSettings(database, "[aliases]\nORVAN=/named.db\n", Readers::OwnerOnly);
     const std::string siteFolder = database.folder() + "/etc";
     std::filesystem::create_directory(siteFolder);
     const char* const before = std::getenv("ORVAN_CONFIG");
