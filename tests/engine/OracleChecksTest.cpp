@@ -57,6 +57,12 @@ const std::vector<Refused> refused = {
     {"AggregateInGroupBy", "SELECT COUNT(*) FROM ORVAN_PEC.ORDEM GROUP BY COUNT(*)", 934},
     {"AggregateInJoinCondition",
      "SELECT 1 FROM ORVAN_PEC.ORDEM o JOIN ORVAN_PEC.PROP p ON MAX(o.ID_PROP) = p.ID", 934},
+    {"NestedAggregateWithoutGroupBy", "SELECT MAX(COUNT(*)) FROM ORVAN_PEC.ORDEM", 978},
+    {"NestedAggregateWithGroupBy", "SELECT MAX(COUNT(*)) FROM ORVAN_PEC.ORDEM GROUP BY ID_PROP", 900},
+    {"GroupByPositionIsAConstant", "SELECT ID_PROP, COUNT(*) FROM ORVAN_PEC.ORDEM GROUP BY 1", 979},
+    {"OrderByPositionPastTheList", "SELECT ID FROM ORVAN_PEC.ORDEM ORDER BY 2", 1785},
+    {"DateComparedWithNumber", "SELECT ID FROM ORVAN_PEC.ORDEM WHERE DATA_ABATE = 5", 932},
+    {"NumberComparedWithDateLiteral", "SELECT ID FROM ORVAN_PEC.ORDEM WHERE VALOR > DATE '2024-01-01'", 932},
     {"DistinctOrderedByUnselected", "SELECT DISTINCT SITUACAO FROM ORVAN_PEC.ORDEM ORDER BY VALOR", 1791},
     {"DistinctOrderedByOtherTableColumn",
      "SELECT DISTINCT o.SITUACAO FROM ORVAN_PEC.ORDEM o, ORVAN_PEC.PROP p WHERE o.ID_PROP = p.ID ORDER BY p.NOME",
@@ -167,6 +173,9 @@ const std::vector<Accepted> accepted = {
     {"SimpleCaseOfOneType",
      "SELECT CASE ID_PROP WHEN 10 THEN 'dez' ELSE 'outro' END FROM ORVAN_PEC.ORDEM WHERE ID IN (1, 3) "
      "ORDER BY ID", "dez;outro"},
+    {"DateComparedWithTextAndDate",
+     "SELECT ID FROM ORVAN_PEC.ORDEM WHERE DATA_ABATE >= DATE '2024-03-02' AND DATA_ABATE < SYSDATE "
+     "AND ID + 1 = 4", "3"},
     {"ScalarSubqueryOfOneRow",
      "SELECT p.NOME, (SELECT o.ID FROM ORVAN_PEC.ORDEM o WHERE o.ID_PROP = p.ID) FROM ORVAN_PEC.PROP p "
      "WHERE p.ID = 11", "Sítio|3"},

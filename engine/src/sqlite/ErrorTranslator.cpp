@@ -246,6 +246,8 @@ Error translateSqliteMessage(const std::string& message, int resultCode, Transla
     // Names and columns the semantic pass could not judge (a FROM item it does not read) and SQLite did.
     if (message.starts_with("ambiguous column name: "))
         return Error(918, "column ambiguously defined (" + upper(message.substr(23)) + ")");
+    if (message.find("ORDER BY term out of range") != std::string::npos)
+        return Error(1785, "ORDER BY item must be the number of a SELECT-list expression");
     if (message.find("do not have the same number of result columns") != std::string::npos)
         return Error(1789, "query block has incorrect number of result columns");
     if (message.starts_with("wrong number of arguments to function "))

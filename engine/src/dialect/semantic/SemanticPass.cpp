@@ -582,12 +582,46 @@ private:
             }
             if (node.isWord("CASE"))
                 checkCase(span, i, scope);
+            if (isComparisonSymbol(node))
+                checkComparison(span, i, scope);
             if (!isColumnReference(span, i))
                 continue;
             const Resolution resolution = resolve(node, scope);
             if (hidden && resolution.found == Found::Missing && isSelectAlias(span.subspan(i, 1), *hidden))
                 invalidIdentifier(node.upperName());
         }
+    }
+
+    static bool isComparisonSymbol(const Node& node) {
+        return node.kind == Node::Kind::Symbol &&
+               (node.text == "=" || node.text == "<>" || node.text == "!=" || node.text == "^=" ||
+                node.text == "<" || node.text == ">" || node.text == "<=" || node.text == ">=");
+    }
+
+    // An operand beside a comparison runs to the nearest keyword, comma or other comparison.
+    static bool endsOperand(const Node& node) {
+        return (node.kind == Node::Kind::Name && isReservedWord(node)) || node.isSymbol(",") ||
+               isComparisonSymbol(node);
+    }
+
+    // Oracle converts a text to a date or a number beside one, but never a number to a date:
+    // DATA_ABATE = 5 is ORA-00932, where SQLite would compare and find nothing.
+    static void checkComparison(Span span, std::size_t at, const Scope& scope) {
+        std::size_t first = at;
+        while (first > 0 && !endsOperand(span[first - 1]))
+            --first;
+        std::size_t last = at + 1;
+        while (last < span.size() && !endsOperand(span[last]))
+            ++last;
+        if (first == at || last == at + 1)
+            return;
+        const TypeGroup left = typeOf(span.subspan(first, at - first), scope);
+        const TypeGroup right = typeOf(span.subspan(at + 1, last - at - 1), scope);
+        const bool dateAndNumber = (left == TypeGroup::Date && right == TypeGroup::Number) ||
+                                   (left == TypeGroup::Number && right == TypeGroup::Date);
+        if (dateAndNumber)
+            throw Error(932, std::string("inconsistent datatypes: expected ") + typeName(left) + " got " +
+                                 typeName(right));
     }
 
     // The parts of the CASE at `at`: a simple CASE's operand and searches, and the results, which
@@ -642,6 +676,9 @@ private:
             if (node.isAnyWord({"ROLLUP", "CUBE", "GROUPING"}))
                 return; // subtotals: their own rules
         }
+        for (const SelectItem& item : read.items)
+            refuseNestedAggregates(item.expression, read.hasGroupBy);
+        refuseNestedAggregates(read.having, read.hasGroupBy);
         const int code = read.hasGroupBy ? 979 : 937;
         const char* text =
             read.hasGroupBy ? "not a GROUP BY expression" : "not a single-group group function";
@@ -666,6 +703,27 @@ private:
             const Span key = sortKey(term);
             if (!isSelectAlias(key, read) && !(key.size() == 1 && key[0].kind == Node::Kind::Number))
                 requireCovered(key, allowed, scope, code, text);
+        }
+    }
+
+    // MAX(COUNT(*)): Oracle wants a GROUP BY under it (ORA-00978); with one it answers, but SQLite
+    // cannot nest aggregates, so the stand-in names what it does not run.
+    static void refuseNestedAggregates(Span span, bool grouped) {
+        for (std::size_t i = 0; i < span.size(); ++i) {
+            if (const std::size_t end = aggregateCallEnd(span, i); end != none) {
+                if (containsAggregate(span[i + 1].children)) {
+                    if (!grouped)
+                        throw Error(978, "nested group function without GROUP BY");
+                    throw Error(Error::UnsupportedSyntax,
+                                "invalid SQL statement: an aggregate nested in "
+                                "another (" +
+                                    span[i].upperName() +
+                                    " of an aggregate) is not supported by the stand-in");
+                }
+                i = end - 1;
+            } else if (span[i].kind == Node::Kind::Group && !span[i].isQuery()) {
+                refuseNestedAggregates(span[i].children, grouped);
+            }
         }
     }
 
